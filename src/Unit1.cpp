@@ -1,0 +1,395 @@
+#include "Unit1.h"
+
+#include "toolkit/fonts.h"
+#include "toolkit/runtime.h"
+#include "toolkit/tbitbtn.h"
+#include "toolkit/tdocklayout.h"
+#include "toolkit/tlabel.h"
+#include "toolkit/tmemo.h"
+#include "toolkit/tpagecontrol.h"
+#include "toolkit/tpanel.h"
+#include "toolkit/ttabsheet.h"
+#include "toolkit/ttimer.h"
+
+namespace {
+
+const QStringList lessonProgram = {
+    QStringLiteral("program lab;"),
+    QStringLiteral("var "),
+    QStringLiteral("  i, a: integer;"),
+    QStringLiteral("begin"),
+    QStringLiteral("  randomize;"),
+    QStringLiteral("  for i := 1 to 10 do"),
+    QStringLiteral("  begin "),
+    QStringLiteral("    a := random(100); "),
+    QStringLiteral("    write(a:3);"),
+    QStringLiteral("  end;"),
+    QStringLiteral("end."),
+};
+
+const QString windowFace = QStringLiteral("Tahoma");
+const TColor lineNumberColor(233, 233, 233);
+const TColor readColor(255, 194, 128);
+const QString noValue = QStringLiteral("?!");
+
+constexpr int loopLine = 6;
+constexpr int drawLine = 8;
+constexpr int printLine = 9;
+const TLineSet loopBody = {6, 7, 8, 9, 10};
+
+} // namespace
+
+TForm1::TForm1()
+    : TForm(QStringLiteral("Циклы со счетчиком. Случайные числа."), QSize(854, 533))
+{
+    setFont(TFont(windowFace, 11));
+
+    PageControl1 = new TPageControl(this);
+    PageControl1->setObjectName("PageControl1");
+    Dock(PageControl1, TAlign::alClient);
+    Демонстрация = new TTabSheet(PageControl1, QStringLiteral("Демонстрация"));
+    Демонстрация->setObjectName("Демонстрация");
+    TabSheet2 = new TTabSheet(PageControl1, QStringLiteral("Скопировать текст программы"));
+    TabSheet2->setObjectName("TabSheet2");
+
+    Panel7 = MakePanel(Демонстрация, "Panel7", TAlign::alTop, QSize(846, 27));
+    Label4 = MakeLabel(Panel7, "Label4", QStringLiteral("Задание: вывести на экран 10 случайных чисел от 0 до 99."));
+    Label4->setAlignment(TAlignment::taCenter);
+    Dock(Label4, TAlign::alClient);
+
+    Panel6 = MakePanel(Демонстрация, "Panel6", TAlign::alBottom, QSize(846, 42));
+    bbStart = MakeButton("bbStart", QStringLiteral("Start"), QStringLiteral(":/glyphs/start.xpm"), QRect(0, 1, 81, 40));
+    bbNext = MakeButton("bbNext", QStringLiteral("Next"), QStringLiteral(":/glyphs/next.xpm"), QRect(81, 1, 75, 40));
+    bbStop = MakeButton("bbStop", QStringLiteral("Stop"), QStringLiteral(":/glyphs/stop.xpm"), QRect(156, 1, 75, 40));
+    bbAuto = MakeButton("bbAuto", QStringLiteral("Auto"), QStringLiteral(":/glyphs/auto.xpm"), QRect(249, 1, 81, 40));
+    bbPauseAuto = MakeButton("bbPauseAuto", QStringLiteral("Pause"), QStringLiteral(":/glyphs/pause.xpm"), QRect(330, 1, 81, 40));
+    setTabOrder(bbStart, bbNext);
+    setTabOrder(bbNext, bbStop);
+    setTabOrder(bbStop, bbAuto);
+    setTabOrder(bbAuto, bbPauseAuto);
+    Label9 = MakeLabel(Panel6, "Label9", QStringLiteral("Урок «Циклы со счетчиком»"));
+    Label9->setAutoSize(false);
+    Label9->setAlignment(TAlignment::taRightJustify);
+    Place(Label9, QRect(663, 25, 180, 13), TAnchors{akRight, akBottom});
+
+    Panel8 = MakePanel(Демонстрация, "Panel8", TAlign::alLeft, QSize(320, 436));
+    NPanel = MakePanel(Panel8, "NPanel", TAlign::alLeft, QSize(30, 434));
+    Panel1 = MakePanel(Panel8, "Panel1", TAlign::alLeft, QSize(15, 434));
+    CodePanel = MakePanel(Panel8, "CodePanel", TAlign::alClient, QSize(273, 434));
+    for (TPanel *panel : {NPanel, Panel1, CodePanel}) {
+        panel->setBevelOuter(TBevelCut::bvNone);
+        panel->setColor(clWhite);
+        panel->setParentBackground(false);
+    }
+
+    Panel2 = MakePanel(Демонстрация, "Panel2", TAlign::alClient, QSize(526, 436));
+    Panel2->setParentBackground(false);
+    Label3 = MakeLabel(Panel2, "Label3", QStringLiteral("Память:"));
+    Label3->setFont(TFont(windowFace, 19));
+    Label3->setEnabled(false);
+    Dock(Label3, TAlign::alTop, QMargins(3, 1, 1, 1));
+    Label1 = MakeLabel(Panel2, "Label1", QStringLiteral("I:"));
+    Label2 = MakeLabel(Panel2, "Label2", QStringLiteral("A:"));
+    for (TLabel *label : {Label1, Label2}) {
+        label->setFont(TFont(windowFace, 24, true));
+        label->setEnabled(false);
+    }
+    Place(Label1, QRect(QPoint(151, 37), Label1->size()));
+    Place(Label2, QRect(QPoint(274, 37), Label2->size()));
+    z_i = MakeCell("z_i", QRect(148, 71, 120, 81));
+    z_a = MakeCell("z_a", QRect(271, 71, 120, 81));
+
+    Panel5 = MakePanel(Panel2, "Panel5", TAlign::alBottom, QSize(524, 266));
+    Panel5->setBevelOuter(TBevelCut::bvNone);
+    Label8 = MakeLabel(Panel5, "Label8", QStringLiteral("Экран:"));
+    Label8->setFont(TFont(windowFace, 19));
+    Label8->setEnabled(false);
+    Dock(Label8, TAlign::alTop, QMargins(3, 1, 1, 1));
+    mOut = new TMemo(Panel5);
+    mOut->setObjectName("mOut");
+    mOut->setColor(clCream);
+    mOut->setFont(TFont(QStringLiteral("Courier New"), 27, true));
+    mOut->setScrollBars(TScrollStyle::ssVertical);
+    mOut->setWordWrap(true);
+    Dock(mOut, TAlign::alClient);
+
+    Memo1 = new TMemo(TabSheet2);
+    Memo1->setObjectName("Memo1");
+    Memo1->setFont(TFont(windowFace, 24));
+    Memo1->setScrollBars(TScrollStyle::ssBoth);
+    Memo1->setWordWrap(false);
+    Memo1->setLines(lessonProgram);
+    Dock(Memo1, TAlign::alClient);
+
+    Timer1 = new TTimer(this);
+    Timer1->setObjectName("Timer1");
+
+    connect(bbStart, &TBitBtn::clicked, this, &TForm1::bbStartClick);
+    connect(bbNext, &TBitBtn::clicked, this, &TForm1::bbNextClick);
+    connect(bbStop, &TBitBtn::clicked, this, &TForm1::bbStopClick);
+    connect(bbAuto, &TBitBtn::clicked, this, &TForm1::bbAutoClick);
+    connect(bbPauseAuto, &TBitBtn::clicked, this, &TForm1::bbPauseAutoClick);
+    connect(Timer1, &TTimer::tick, this, &TForm1::Timer1Timer);
+
+    bbStart->setFocus();
+    FormCreate();
+}
+
+TPanel *TForm1::MakePanel(QWidget *parent, const char *name, TAlign align, const QSize &size)
+{
+    auto *panel = new TPanel(parent);
+    panel->setObjectName(QString::fromUtf8(name));
+    panel->resize(size);
+    if (align != TAlign::alNone)
+        Dock(panel, align);
+    return panel;
+}
+
+TLabel *TForm1::MakeLabel(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *label = new TLabel(parent);
+    label->setObjectName(QString::fromUtf8(name));
+    label->setCaption(caption);
+    return label;
+}
+
+TPanel *TForm1::MakeCell(const char *name, const QRect &at)
+{
+    TPanel *cell = MakePanel(Panel2, name, TAlign::alNone, at.size());
+    cell->setSunkenEdge(true);
+    cell->setBorderWidth(1);
+    cell->setCaption(noValue);
+    cell->setColor(clInfoBk());
+    cell->setParentBackground(false);
+    cell->setFont(TFont(windowFace, 40, true));
+    cell->setFontColor(clMaroon);
+    Place(cell, at);
+    return cell;
+}
+
+TBitBtn *TForm1::MakeButton(const char *name, const QString &caption, const QString &glyph,
+                             const QRect &at)
+{
+    auto *button = new TBitBtn(Panel6);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setCaption(caption);
+    button->setGlyph(glyph);
+    Place(button, at);
+    return button;
+}
+
+void TForm1::FormCreate()
+{
+    const QStringList lines = Memo1->lines();
+    ACodeString.resize(lines.size());
+    for (int k = 0; k < lines.size(); ++k)
+        AddCodeLine(k, lines.at(k));
+
+    NextStep = 0;
+    bbStart->setEnabled(true);
+    bbNext->setEnabled(false);
+    bbStop->setEnabled(false);
+    bbPauseAuto->setEnabled(false);
+}
+
+void TForm1::AddCodeLine(int index, const QString &text)
+{
+    auto *code = new TLabel(CodePanel);
+    code->setFont(TFont(windowFace, 24, true));
+    code->setTransparent(false);
+    code->setColor(clWhite);
+    code->setCaption(text);
+    Dock(code, TAlign::alTop);
+    ACodeString[index] = code;
+
+    auto *number = new TLabel(NPanel);
+    number->setFont(code->font());
+    number->setFontColor(lineNumberColor);
+    number->setAlignment(TAlignment::taRightJustify);
+    number->setTransparent(false);
+    number->setColor(clWhite);
+    number->setCaption(QString::number(index + 1));
+    Dock(number, TAlign::alTop);
+}
+
+void TForm1::HighlightLine(int line)
+{
+    for (TLabel *code : std::as_const(ACodeString))
+        code->setColor(clWhite);
+    if (line >= 1 && line <= ACodeString.size())
+        ACodeString.at(line - 1)->setColor(clYellow);
+}
+
+void TForm1::ColorCodeLines(const TLineSet &lines)
+{
+    for (int k = 0; k < ACodeString.size(); ++k) {
+        const int line = k + 1;
+        const bool member = line <= 255 && lines.contains(line);
+        ACodeString.at(k)->setFontColor(member ? clBlue : clBlack);
+    }
+}
+
+void TForm1::ShowCellValue(TPanel *cell, const QString &text, bool markWritten)
+{
+    cell->setCaption(text);
+    if (markWritten)
+        MarkCellWritten(cell);
+}
+
+void TForm1::MarkCell(TPanel *cell, int mode)
+{
+    switch (mode) {
+    case -1:
+        cell->setColor(readColor);
+        break;
+    case 0:
+        cell->setColor(clInfoBk());
+        break;
+    case 1:
+        cell->setColor(clYellow);
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::MarkCellRead(TPanel *cell)
+{
+    MarkCell(cell, -1);
+}
+
+void TForm1::MarkCellNormal(TPanel *cell)
+{
+    MarkCell(cell, 0);
+}
+
+void TForm1::MarkCellWritten(TPanel *cell)
+{
+    MarkCell(cell, 1);
+}
+
+void TForm1::ClearScreen()
+{
+    mOut->clear();
+}
+
+void TForm1::AppendToScreen(const QString &text)
+{
+    mOut->appendToLastLine(text);
+}
+
+void TForm1::AddScreenLine(const QString &text)
+{
+    mOut->addLine(text);
+}
+
+void TForm1::DoStep()
+{
+    switch (NextStep) {
+    case 0:
+        HighlightLine(loopLine);
+        ColorCodeLines(loopBody);
+        ClearScreen();
+        x_i = 1;
+        ShowCellValue(z_i, IntToStr(x_i), true);
+        NextStep = 10;
+        break;
+    case 10:
+        HighlightLine(drawLine);
+        x_a = Random(100);
+        ShowCellValue(z_a, IntToStr(x_a), true);
+        MarkCellNormal(z_i);
+        NextStep = 20;
+        break;
+    case 20:
+        HighlightLine(printLine);
+        AppendToScreen(Format3d(x_a));
+        MarkCellRead(z_a);
+        NextStep = 30;
+        break;
+    case 30:
+        HighlightLine(loopLine);
+        x_i = x_i + 1;
+        ShowCellValue(z_i, IntToStr(x_i), true);
+        MarkCellNormal(z_a);
+        NextStep = x_i > 10 ? 70 : 10;
+        break;
+    case 70:
+        ColorCodeLines({});
+        bbStopClick();
+        return;
+    default:
+        return;
+    }
+    if (Auto)
+        Timer1->setEnabled(true);
+}
+
+void TForm1::bbStartClick()
+{
+    bbStart->setEnabled(false);
+    bbNext->setEnabled(true);
+    bbStop->setEnabled(true);
+    bbAuto->setEnabled(false);
+    bbPauseAuto->setEnabled(true);
+    HighlightLine(0);
+    Auto = false;
+    NextStep = 0;
+    DoStep();
+}
+
+void TForm1::bbNextClick()
+{
+    DoStep();
+}
+
+void TForm1::bbStopClick()
+{
+    Timer1->setEnabled(false);
+    Auto = false;
+    NextStep = 0;
+    HighlightLine(0);
+    bbStart->setEnabled(true);
+    bbNext->setEnabled(false);
+    bbStop->setEnabled(false);
+    bbAuto->setEnabled(true);
+    bbPauseAuto->setEnabled(false);
+    ShowCellValue(z_i, noValue, false);
+    ShowCellValue(z_a, noValue, false);
+    MarkCellNormal(z_i);
+    MarkCellNormal(z_a);
+    ColorCodeLines({});
+    AddScreenLine(QStringLiteral("Программа закончена..."));
+}
+
+void TForm1::bbAutoClick()
+{
+    bbStart->setEnabled(false);
+    bbNext->setEnabled(false);
+    bbStop->setEnabled(true);
+    bbAuto->setEnabled(false);
+    bbPauseAuto->setEnabled(true);
+    Auto = true;
+    NextStep = 0;
+    DoStep();
+    Timer1->setEnabled(true);
+}
+
+void TForm1::bbPauseAutoClick()
+{
+    if (Auto) {
+        Auto = false;
+        Timer1->setEnabled(false);
+        bbNext->setEnabled(true);
+    } else {
+        bbNext->setEnabled(false);
+        Auto = true;
+        Timer1->setEnabled(true);
+    }
+}
+
+void TForm1::Timer1Timer()
+{
+    Timer1->setEnabled(false);
+    DoStep();
+}

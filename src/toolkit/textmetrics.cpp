@@ -1,0 +1,52 @@
+#include "toolkit/textmetrics.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHash>
+#include <QRawFont>
+
+#include <cmath>
+
+namespace {
+
+int bigEndian16(const QByteArray &table, int offset)
+{
+    return (quint8(table.at(offset)) << 8) | quint8(table.at(offset + 1));
+}
+
+TTextMetrics measure(const QFont &font)
+{
+    const QFontMetrics qtMetrics(font);
+    TTextMetrics metrics{qtMetrics.ascent(), qtMetrics.height()};
+
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray os2 = raw.fontTable("OS/2");
+    const QByteArray head = raw.fontTable("head");
+    if (os2.size() < 78 || head.size() < 20)
+        return metrics;
+    const int unitsPerEm = bigEndian16(head, 18);
+    if (unitsPerEm <= 0)
+        return metrics;
+
+    const double pixels = QFontInfo(font).pixelSize();
+    const int ascent = int(std::lround(bigEndian16(os2, 74) * pixels / unitsPerEm));
+    const int descent = int(std::lround(bigEndian16(os2, 76) * pixels / unitsPerEm));
+    return {ascent, ascent + descent};
+}
+
+} // namespace
+
+TTextMetrics TextMetrics(const QFont &font)
+{
+    static QHash<QString, TTextMetrics> cache;
+    const QString key = font.key();
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd())
+        it = cache.insert(key, measure(font));
+    return *it;
+}
+
+int TextWidth(const QFont &font, const QString &text)
+{
+    return QFontMetrics(font).horizontalAdvance(text);
+}

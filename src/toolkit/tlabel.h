@@ -1,0 +1,49 @@
+#ifndef TOOLKIT_TLABEL_H
+#define TOOLKIT_TLABEL_H
+
+#include "toolkit/colors.h"
+
+#include <QLabel>
+
+enum class TAlignment { taLeftJustify, taCenter, taRightJustify };
+
+// A one-line text that sizes itself to its caption (the toolkit's line height
+// and text width), is drawn on its parent's background unless made opaque, and
+// when disabled is drawn embossed: the text in the button-shadow colour over a
+// button-highlight copy one pixel right and down. It never takes focus.
+class TLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit TLabel(QWidget *parent);
+
+    void setCaption(const QString &caption);
+    QString caption() const { return text(); }
+    void setAutoSize(bool on);
+    void setTransparent(bool on);
+    bool isTransparent() const { return transparent; }
+    void setColor(const TColor &color);
+    TColor color() const { return fill; }
+    void setFontColor(const TColor &color);
+    TColor fontColor() const { return textColor; }
+    void setAlignment(TAlignment alignment);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void adjustBounds();
+
+    bool autoSize = true;
+    bool transparent = true;
+    TColor fill;
+    TColor textColor;
+    TAlignment horizontal = TAlignment::taLeftJustify;
+};
+
+#endif

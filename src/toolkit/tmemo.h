@@ -1,0 +1,34 @@
+#ifndef TOOLKIT_TMEMO_H
+#define TOOLKIT_TMEMO_H
+
+#include "toolkit/colors.h"
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// A read-only multi-line text whose text can still be selected and copied
+// (mouse, keyboard, Ctrl+C and the context menu). Its text is seen as a list
+// of lines in which a final empty line does not count, so an empty memo has
+// no lines; lines can be appended to and added at the end.
+class TMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TMemo(QWidget *parent);
+
+    void setScrollBars(TScrollStyle style);
+    void setWordWrap(bool on);
+    void setColor(const TColor &color);
+    TColor color() const;
+
+    QStringList lines() const;
+    int lineCount() const;
+    void setLines(const QStringList &lines);
+    void appendToLastLine(const QString &text);
+    void addLine(const QString &text);
+};
+
+#endif

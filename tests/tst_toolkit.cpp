@@ -1,0 +1,259 @@
+#include "toolkit/tbitbtn.h"
+#include "toolkit/tdocklayout.h"
+#include "toolkit/textmetrics.h"
+#include "toolkit/fonts.h"
+#include "toolkit/tlabel.h"
+#include "toolkit/tpanel.h"
+#include "toolkit/ttimer.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+class tst_Toolkit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void docking_data();
+    void docking();
+    void clientArea_data();
+    void clientArea();
+    void labelSizesToText_data();
+    void labelSizesToText();
+    void timerEnablingDoesNotRestart();
+    void timerDisablingStopsCountdown();
+    void timerTicksWhileEnabled();
+    void glyphTransparency();
+    void disabledGlyphIsEmbossedSilhouette();
+};
+
+namespace {
+
+struct DockFixture
+{
+    std::unique_ptr<TPanel> container;
+    QHash<QString, QWidget *> controls;
+
+    DockFixture()
+        : container(std::make_unique<TPanel>(nullptr))
+    {
+        container->setBevelOuter(TBevelCut::bvNone);
+        container->resize(200, 100);
+        // Created deliberately out of align order, and with wrong positions.
+        add("client", TAlign::alClient, {5, 5, 5, 5});
+        add("left", TAlign::alLeft, {0, 0, 30, 7});
+        add("top", TAlign::alTop, {50, 50, 9, 10}, QMargins(1, 2, 3, 4));
+        add("hidden", TAlign::alTop, {0, 0, 10, 10});
+        controls["hidden"]->hide();
+        add("bottom", TAlign::alBottom, {0, 0, 3, 20});
+        add("right", TAlign::alRight, {0, 0, 40, 3});
+        add("second top", TAlign::alTop, {0, 0, 1, 5});
+        auto *corner = new QWidget(container.get());
+        Place(corner, {150, 80, 40, 10}, TAnchors{akRight, akBottom});
+        controls["corner"] = corner;
+        auto *stretched = new QWidget(container.get());
+        Place(stretched, {10, 60, 170, 5}, TAnchors{akLeft, akRight, akTop});
+        controls["stretched"] = stretched;
+        auto *fixed = new QWidget(container.get());
+        Place(fixed, {12, 34, 5, 6});
+        controls["fixed"] = fixed;
+    }
+
+    void add(const QString &name, TAlign align, const QRect &at, const QMargins &margins = {})
+    {
+        auto *control = new QWidget(container.get());
+        control->setGeometry(at);
+        Dock(control, align, margins);
+        controls[name] = control;
+    }
+
+    void layOut(const QSize &size)
+    {
+        container->resize(size);
+        container->layout()->setGeometry(container->rect());
+    }
+};
+
+} // namespace
+
+void tst_Toolkit::docking_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("at");
+
+    const QSize design(200, 100);
+    QTest::newRow("top with margins") << design << "top" << QRect(1, 2, 196, 10);
+    QTest::newRow("second top below first") << design << "second top" << QRect(0, 16, 200, 5);
+    QTest::newRow("bottom") << design << "bottom" << QRect(0, 80, 200, 20);
+    QTest::newRow("left between top and bottom") << design << "left" << QRect(0, 21, 30, 59);
+    QTest::newRow("right") << design << "right" << QRect(160, 21, 40, 59);
+    QTest::newRow("client takes the rest") << design << "client" << QRect(30, 21, 130, 59);
+    QTest::newRow("fixed keeps its place") << design << "fixed" << QRect(12, 34, 5, 6);
+    QTest::newRow("corner at design size") << design << "corner" << QRect(150, 80, 40, 10);
+
+    const QSize grown(300, 150);
+    QTest::newRow("grown client") << grown << "client" << QRect(30, 21, 230, 109);
+    QTest::newRow("grown bottom") << grown << "bottom" << QRect(0, 130, 300, 20);
+    QTest::newRow("grown corner follows right and bottom") << grown << "corner" << QRect(250, 130, 40, 10);
+    QTest::newRow("grown stretch follows right") << grown << "stretched" << QRect(10, 60, 270, 5);
+    QTest::newRow("grown fixed stays") << grown << "fixed" << QRect(12, 34, 5, 6);
+}
+
+void tst_Toolkit::docking()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, control);
+    QFETCH(QRect, at);
+
+    DockFixture fixture;
+    fixture.layOut(size);
+    QCOMPARE(fixture.controls.value(control)->geometry(), at);
+}
+
+void tst_Toolkit::clientArea_data()
+{
+    QTest::addColumn<bool>("sunken");
+    QTest::addColumn<int>("outer");
+    QTest::addColumn<int>("border");
+    QTest::addColumn<QRect>("client");
+
+    QTest::newRow("raised bevel") << false << int(TBevelCut::bvRaised) << 0 << QRect(1, 1, 98, 48);
+    QTest::newRow("no bevel") << false << int(TBevelCut::bvNone) << 0 << QRect(0, 0, 100, 50);
+    QTest::newRow("memory cell") << true << int(TBevelCut::bvRaised) << 1 << QRect(4, 4, 92, 42);
+}
+
+void tst_Toolkit::clientArea()
+{
+    QFETCH(bool, sunken);
+    QFETCH(int, outer);
+    QFETCH(int, border);
+    QFETCH(QRect, client);
+
+    TPanel panel(nullptr);
+    panel.resize(100, 50);
+    panel.setSunkenEdge(sunken);
+    panel.setBevelOuter(TBevelCut(outer));
+    panel.setBorderWidth(border);
+    auto *child = new QWidget(&panel);
+    Dock(child, TAlign::alClient);
+    panel.layout()->setGeometry(panel.rect());
+    QCOMPARE(child->geometry(), client);
+}
+
+void tst_Toolkit::labelSizesToText_data()
+{
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QSize>("size");
+
+    // The line heights the window description counts with for Tahoma.
+    QTest::newRow("window font") << 11 << false << "" << QSize(0, 13);
+    QTest::newRow("captions") << 19 << false << "" << QSize(0, 23);
+    QTest::newRow("I label") << 24 << true << "I:" << QSize(21, 29);
+    QTest::newRow("A label") << 24 << true << "A:" << QSize(25, 29);
+    QTest::newRow("cell values") << 40 << true << "" << QSize(0, 48);
+}
+
+void tst_Toolkit::labelSizesToText()
+{
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    QFETCH(QString, text);
+    QFETCH(QSize, size);
+
+    EnsureWindowFaces();
+    TLabel label(nullptr);
+    label.setFont(TFont(QStringLiteral("Tahoma"), pixelSize, bold));
+    label.setCaption(text);
+    QCOMPARE(label.size(), size);
+    label.setCaption(text + text);
+    QCOMPARE(label.height(), size.height());
+    QCOMPARE(label.width(), TextWidth(label.font(), text + text));
+}
+
+void tst_Toolkit::timerEnablingDoesNotRestart()
+{
+    TTimer timer(nullptr);
+    timer.setInterval(1000);
+    timer.setEnabled(true);
+    QThread::msleep(150);
+    timer.setEnabled(true);
+    QVERIFY(timer.enabled());
+    QVERIFY2(timer.remainingTime() <= 870, qPrintable(QString::number(timer.remainingTime())));
+}
+
+void tst_Toolkit::timerDisablingStopsCountdown()
+{
+    TTimer timer(nullptr);
+    QSignalSpy ticks(&timer, &TTimer::tick);
+    timer.setInterval(50);
+    timer.setEnabled(true);
+    timer.setEnabled(false);
+    QVERIFY(!timer.enabled());
+    QTest::qWait(150);
+    QCOMPARE(ticks.count(), 0);
+
+    timer.setInterval(1000);
+    timer.setEnabled(true);
+    QThread::msleep(150);
+    timer.setEnabled(false);
+    timer.setEnabled(true);
+    QVERIFY2(timer.remainingTime() > 950, qPrintable(QString::number(timer.remainingTime())));
+}
+
+void tst_Toolkit::timerTicksWhileEnabled()
+{
+    TTimer timer(nullptr);
+    QSignalSpy ticks(&timer, &TTimer::tick);
+    timer.setInterval(20);
+    QElapsedTimer clock;
+    clock.start();
+    timer.setEnabled(true);
+    QTRY_VERIFY(ticks.count() >= 3);
+    QVERIFY(clock.elapsed() >= 60);
+    QVERIFY(timer.enabled());
+}
+
+void tst_Toolkit::glyphTransparency()
+{
+    QImage picture(3, 3, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 0, 255));
+    picture.setPixel(1, 1, qRgb(80, 80, 80));
+    picture.setPixel(2, 0, qRgb(255, 255, 255));
+
+    const QImage glyph = TBitBtn::transparentGlyph(picture);
+    QCOMPARE(qAlpha(glyph.pixel(0, 2)), 0);
+    QCOMPARE(qAlpha(glyph.pixel(0, 0)), 0);
+    QCOMPARE(glyph.pixel(1, 1), qRgb(80, 80, 80));
+    QCOMPARE(glyph.pixel(2, 0), qRgb(255, 255, 255));
+
+    // The key is whatever the bottom-left pixel is, not magenta as such.
+    picture.setPixel(0, 2, qRgb(80, 80, 80));
+    const QImage keyed = TBitBtn::transparentGlyph(picture);
+    QCOMPARE(qAlpha(keyed.pixel(1, 1)), 0);
+    QCOMPARE(keyed.pixel(0, 0), qRgb(255, 0, 255));
+}
+
+void tst_Toolkit::disabledGlyphIsEmbossedSilhouette()
+{
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 0, 255));
+    picture.setPixel(1, 1, qRgb(80, 80, 80));
+    picture.setPixel(2, 1, qRgb(255, 255, 255));
+    const QImage grey = TBitBtn::disabledGlyph(TBitBtn::transparentGlyph(picture));
+
+    QCOMPARE(grey.pixel(1, 1), clBtnShadow().rgb());
+    QCOMPARE(grey.pixel(2, 2), clBtnHighlight().rgb());
+    QCOMPARE(qAlpha(grey.pixel(2, 1)), 0);
+    QCOMPARE(qAlpha(grey.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(grey.pixel(3, 3)), 0);
+}
+
+QTEST_MAIN(tst_Toolkit)
+#include "tst_toolkit.moc"
