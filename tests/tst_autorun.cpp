@@ -1,0 +1,185 @@
+#include "stepperfixture.h"
+#include "toolkit/runtime.h"
+#include "toolkit/tpagecontrol.h"
+#include "toolkit/ttabsheet.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString closing = QStringLiteral("Программа закончена...");
+const QString automaticButtons = QStringLiteral("00101");
+const QString idle = QStringLiteral("10010");
+
+} // namespace
+
+class tst_AutoRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void wholeRunByTicks();
+    void pauseStepResume();
+    void pauseTurnsManualRunAutomatic();
+    void stopEndsAutomaticRunAtOnce();
+    void switchingTabsChangesNothing();
+    void tickFollowsStepAfterOneSecond();
+
+private:
+    std::unique_ptr<StepperFixture> f;
+};
+
+void tst_AutoRun::init()
+{
+    f = std::make_unique<StepperFixture>();
+    QVERIFY(f->show());
+}
+
+void tst_AutoRun::cleanup()
+{
+    f.reset();
+}
+
+void tst_AutoRun::wholeRunByTicks()
+{
+    f->click(QStringLiteral("Auto"));
+    // State 0 is shown at once.
+    QCOMPARE(f->highlighted(), 6);
+    QCOMPARE(f->form.z_i->caption(), QStringLiteral("1"));
+    QVERIFY(f->form.Timer1->enabled());
+
+    QString printed;
+    int ticks = 0;
+    while (f->tick()) {
+        ++ticks;
+        if (f->highlighted() == 8)
+            printed += Format3d(f->form.x_a);
+        if (ticks < 31) {
+            QCOMPARE(f->buttons(), automaticButtons);
+            QVERIFY(f->form.Timer1->enabled());
+        }
+        QVERIFY(ticks <= 31);
+    }
+    QCOMPARE(ticks, 31);
+    QCOMPARE(f->screen(), (QStringList{printed, closing}));
+    QCOMPARE(printed.size(), 30);
+    QCOMPARE(f->buttons(), idle);
+    QCOMPARE(f->highlighted(), 0);
+    QCOMPARE(f->form.z_i->caption(), QStringLiteral("?!"));
+    QVERIFY(!TForm1TestAccess::automatic(f->form));
+}
+
+void tst_AutoRun::pauseStepResume()
+{
+    f->click(QStringLiteral("Auto"));
+    QVERIFY(f->tick());
+    QVERIFY(f->tick());
+    QCOMPARE(f->highlighted(), 9);
+    const QStringList screen = f->screen();
+
+    f->click(QStringLiteral("Pause"));
+    QVERIFY(!f->form.Timer1->enabled());
+    QCOMPARE(f->buttons(), QStringLiteral("01101"));
+    QVERIFY(!f->tick());
+    QCOMPARE(f->highlighted(), 9);
+
+    // Next while paused performs one step and leaves the timer off.
+    f->click(QStringLiteral("Next"));
+    QCOMPARE(f->highlighted(), 6);
+    QCOMPARE(f->form.z_i->caption(), QStringLiteral("2"));
+    QVERIFY(!f->form.Timer1->enabled());
+    QCOMPARE(f->screen(), screen);
+
+    // Pause again resumes, with a fresh countdown from the press.
+    f->click(QStringLiteral("Pause"));
+    QCOMPARE(f->buttons(), automaticButtons);
+    QVERIFY(f->form.Timer1->enabled());
+    QVERIFY(f->form.Timer1->remainingTime() > 950);
+    QVERIFY(f->tick());
+    QCOMPARE(f->highlighted(), 8);
+    QVERIFY(f->form.Timer1->enabled());
+}
+
+void tst_AutoRun::pauseTurnsManualRunAutomatic()
+{
+    f->click(QStringLiteral("Start"));
+    QVERIFY(!f->form.Timer1->enabled());
+    f->click(QStringLiteral("Pause"));
+    QCOMPARE(f->buttons(), automaticButtons);
+    QVERIFY(f->form.Timer1->enabled());
+    // Next is off now: a click on it does not step.
+    f->click(QStringLiteral("Next"));
+    QCOMPARE(f->highlighted(), 6);
+    QVERIFY(f->tick());
+    QCOMPARE(f->highlighted(), 8);
+    QVERIFY(f->tick());
+    QCOMPARE(f->highlighted(), 9);
+}
+
+void tst_AutoRun::stopEndsAutomaticRunAtOnce()
+{
+    f->click(QStringLiteral("Auto"));
+    QVERIFY(f->tick());
+    QVERIFY(f->tick());
+    const QString printed = f->screen().value(0);
+    QCOMPARE(printed.size(), 3);
+
+    QSignalSpy ticks(f->form.Timer1, &TTimer::tick);
+    f->click(QStringLiteral("Stop"));
+    QVERIFY(!f->form.Timer1->enabled());
+    QCOMPARE(f->screen(), (QStringList{printed, closing}));
+    QCOMPARE(f->buttons(), idle);
+    QVERIFY(!f->tick());
+    // Nothing is left counting down either.
+    QTest::qWait(1200);
+    QCOMPARE(ticks.count(), 0);
+    QCOMPARE(f->screen(), (QStringList{printed, closing}));
+}
+
+void tst_AutoRun::switchingTabsChangesNothing()
+{
+    f->click(QStringLiteral("Auto"));
+    QVERIFY(f->tick());
+    QTabBar *tabs = f->form.PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCOMPARE(f->form.PageControl1->activePage(), f->form.TabSheet2);
+    QVERIFY(f->form.Timer1->enabled());
+    QVERIFY(TForm1TestAccess::automatic(f->form));
+    QVERIFY(f->tick());
+    QCOMPARE(f->highlighted(), 9);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    QCOMPARE(f->form.PageControl1->activePage(), f->form.Демонстрация);
+    QCOMPARE(f->buttons(), automaticButtons);
+    QVERIFY(f->tick());
+    QCOMPARE(f->highlighted(), 6);
+}
+
+void tst_AutoRun::tickFollowsStepAfterOneSecond()
+{
+    QList<qint64> stepsAt;
+    QElapsedTimer clock;
+    connect(f->form.Timer1, &TTimer::tick, this, [&] { stepsAt.append(clock.elapsed()); });
+
+    clock.start();
+    f->click(QStringLiteral("Auto"));
+    const qint64 started = clock.elapsed();
+    QTRY_COMPARE_WITH_TIMEOUT(stepsAt.size(), 2, 4000);
+    const qint64 first = stepsAt.at(0) - started;
+    const qint64 second = stepsAt.at(1) - stepsAt.at(0);
+    QVERIFY2(first >= 995 && first < 1300, qPrintable(QString::number(first)));
+    QVERIFY2(second >= 995 && second < 1300, qPrintable(QString::number(second)));
+    QCOMPARE(f->highlighted(), 9);
+    // One countdown at a time: nothing arrives early after the second step.
+    QVERIFY(f->form.Timer1->remainingTime() > 900);
+    f->click(QStringLiteral("Stop"));
+}
+
+QTEST_MAIN(tst_AutoRun)
+#include "tst_autorun.moc"

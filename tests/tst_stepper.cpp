@@ -1,0 +1,226 @@
+#include "stepperfixture.h"
+#include "toolkit/runtime.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString closing = QStringLiteral("Программа закончена...");
+const QList<int> loopBody = {6, 7, 8, 9, 10};
+const QString idle = QStringLiteral("10010");
+const QString running = QStringLiteral("01101");
+
+QString fields(const QList<int> &numbers)
+{
+    QString line;
+    for (int n : numbers)
+        line += Format3d(n);
+    return line;
+}
+
+} // namespace
+
+class tst_Stepper : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void manualRun_data();
+    void manualRun();
+    void afterTheEnd();
+    void buttonStates_data();
+    void buttonStates();
+    void stopRightAfterStart();
+    void stopMidRunKeepsNumbers();
+    void restartAfterFinishedRun();
+    void everyRunDrawsNewNumbers();
+
+private:
+    QList<int> runToEnd();
+
+    std::unique_ptr<StepperFixture> f;
+};
+
+void tst_Stepper::init()
+{
+    f = std::make_unique<StepperFixture>();
+    QVERIFY(f->show());
+}
+
+void tst_Stepper::cleanup()
+{
+    f.reset();
+}
+
+void tst_Stepper::manualRun_data()
+{
+    QTest::addColumn<int>("nexts");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("iText");
+    QTest::addColumn<int>("iMark");
+    QTest::addColumn<bool>("aShown");
+    QTest::addColumn<int>("aMark");
+    QTest::addColumn<int>("printed");
+
+    // Start: the loop begins, i gets 1 (written), a has no value yet.
+    QTest::newRow("Start: i := 1") << 0 << 6 << "1" << 1 << false << 0 << 0;
+    for (int pass = 1; pass <= 10; ++pass) {
+        const int base = 3 * (pass - 1);
+        const QString i = QString::number(pass);
+        QTest::addRow("pass %d: a := random", pass) << base + 1 << 8 << i << 0 << true << 1 << pass - 1;
+        QTest::addRow("pass %d: write(a:3)", pass) << base + 2 << 9 << i << 0 << true << -1 << pass;
+        QTest::addRow("pass %d: i counts to %d", pass, pass + 1)
+            << base + 3 << 6 << QString::number(pass + 1) << 1 << true << 0 << pass;
+    }
+}
+
+void tst_Stepper::manualRun()
+{
+    QFETCH(int, nexts);
+    QFETCH(int, line);
+    QFETCH(QString, iText);
+    QFETCH(int, iMark);
+    QFETCH(bool, aShown);
+    QFETCH(int, aMark);
+    QFETCH(int, printed);
+
+    f->click(QStringLiteral("Start"));
+    const QList<int> drawn = f->clickNext(nexts);
+    for (int a : drawn)
+        QVERIFY2(a >= 0 && a <= 99, qPrintable(QString::number(a)));
+
+    QCOMPARE(f->highlighted(), line);
+    QCOMPARE(f->blueLines(), loopBody);
+    QCOMPARE(f->form.z_i->caption(), iText);
+    QCOMPARE(StepperFixture::mark(f->form.z_i), iMark);
+    QCOMPARE(f->form.z_a->caption(), aShown ? QString::number(drawn.last()) : QStringLiteral("?!"));
+    QCOMPARE(StepperFixture::mark(f->form.z_a), aMark);
+    const QStringList expected = printed ? QStringList{fields(drawn.mid(0, printed))} : QStringList{};
+    QCOMPARE(f->screen(), expected);
+    QCOMPARE(f->buttons(), running);
+    QVERIFY(!f->form.Timer1->enabled());
+}
+
+QList<int> tst_Stepper::runToEnd()
+{
+    f->click(QStringLiteral("Start"));
+    return f->clickNext(31);
+}
+
+void tst_Stepper::afterTheEnd()
+{
+    const QList<int> drawn = runToEnd();
+    QCOMPARE(drawn.size(), 10);
+    QCOMPARE(f->screen(), (QStringList{fields(drawn), closing}));
+    QCOMPARE(f->screen().first().size(), 30);
+    QCOMPARE(f->highlighted(), 0);
+    QCOMPARE(f->blueLines(), QList<int>{});
+    for (TLabel *code : TForm1TestAccess::codeLines(f->form))
+        QCOMPARE(code->fontColor(), clBlack);
+    QCOMPARE(f->form.z_i->caption(), QStringLiteral("?!"));
+    QCOMPARE(f->form.z_a->caption(), QStringLiteral("?!"));
+    QCOMPARE(StepperFixture::mark(f->form.z_i), 0);
+    QCOMPARE(StepperFixture::mark(f->form.z_a), 0);
+    QCOMPARE(f->buttons(), idle);
+    QCOMPARE(f->form.x_i, 11);
+    QCOMPARE(f->form.x_a, drawn.last());
+    QCOMPARE(TForm1TestAccess::nextStep(f->form), 0);
+
+    // Next is disabled now: pressing it changes nothing.
+    f->click(QStringLiteral("Next"));
+    QCOMPARE(f->screen(), (QStringList{fields(drawn), closing}));
+    QCOMPARE(f->highlighted(), 0);
+}
+
+void tst_Stepper::buttonStates_data()
+{
+    QTest::addColumn<QString>("clicks");
+    QTest::addColumn<QString>("buttons");
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<bool>("timer");
+
+    QTest::newRow("start of the program") << "" << idle << false << false;
+    QTest::newRow("Start") << "Start" << running << false << false;
+    QTest::newRow("Stop after Start") << "Start,Stop" << idle << false << false;
+    QTest::newRow("Auto") << "Auto" << "00101" << true << true;
+    QTest::newRow("Stop in automatic run") << "Auto,Stop" << idle << false << false;
+    QTest::newRow("Pause while automatic") << "Auto,Pause" << "01101" << false << false;
+    QTest::newRow("Pause twice while automatic") << "Auto,Pause,Pause" << "00101" << true << true;
+    QTest::newRow("Pause while manual") << "Start,Pause" << "00101" << true << true;
+    QTest::newRow("Next while paused") << "Auto,Pause,Next" << "01101" << false << false;
+    QTest::newRow("Stop while paused") << "Auto,Pause,Stop" << idle << false << false;
+    QTest::newRow("disabled Next, Stop, Pause when idle") << "Next,Stop,Pause" << idle << false << false;
+    QTest::newRow("disabled Start and Auto while running") << "Start,Start,Auto" << running << false << false;
+    QTest::newRow("disabled Start, Next and Auto while automatic") << "Auto,Start,Next,Auto" << "00101" << true
+                                                                    << true;
+}
+
+void tst_Stepper::buttonStates()
+{
+    QFETCH(QString, clicks);
+    QFETCH(QString, buttons);
+    QFETCH(bool, automatic);
+    QFETCH(bool, timer);
+
+    f->clickAll(clicks);
+    QCOMPARE(f->buttons(), buttons);
+    QCOMPARE(TForm1TestAccess::automatic(f->form), automatic);
+    QCOMPARE(f->form.Timer1->enabled(), timer);
+    QCOMPARE(f->form.bbPauseAuto->caption(), QStringLiteral("Pause"));
+}
+
+void tst_Stepper::stopRightAfterStart()
+{
+    runToEnd();
+    f->clickAll(QStringLiteral("Start,Stop"));
+    // The previous run's text is gone: state 0 cleared the screen.
+    QCOMPARE(f->screen(), QStringList{closing});
+    QCOMPARE(f->form.z_i->caption(), QStringLiteral("?!"));
+    QCOMPARE(f->form.z_a->caption(), QStringLiteral("?!"));
+    QCOMPARE(StepperFixture::mark(f->form.z_i), 0);
+    QCOMPARE(f->buttons(), idle);
+}
+
+void tst_Stepper::stopMidRunKeepsNumbers()
+{
+    f->click(QStringLiteral("Start"));
+    const QList<int> drawn = f->clickNext(7);
+    // Three numbers drawn, the third not yet printed: Stop keeps the two on the screen.
+    QCOMPARE(drawn.size(), 3);
+    f->click(QStringLiteral("Stop"));
+    QCOMPARE(f->screen(), (QStringList{fields(drawn.mid(0, 2)), closing}));
+    QCOMPARE(f->form.x_i, 3);
+    QCOMPARE(f->form.x_a, drawn.last());
+    QCOMPARE(f->buttons(), idle);
+    QCOMPARE(f->highlighted(), 0);
+    QCOMPARE(f->blueLines(), QList<int>{});
+}
+
+void tst_Stepper::restartAfterFinishedRun()
+{
+    runToEnd();
+    f->click(QStringLiteral("Start"));
+    QCOMPARE(f->screen(), QStringList{});
+    QCOMPARE(f->form.z_i->caption(), QStringLiteral("1"));
+    QCOMPARE(f->form.z_a->caption(), QStringLiteral("?!"));
+    f->click(QStringLiteral("Next"));
+    QCOMPARE(f->form.z_a->caption(), QString::number(f->form.x_a));
+    QCOMPARE(f->highlighted(), 8);
+}
+
+void tst_Stepper::everyRunDrawsNewNumbers()
+{
+    const QList<int> first = runToEnd();
+    const QList<int> second = runToEnd();
+    QCOMPARE(first.size(), 10);
+    QCOMPARE(second.size(), 10);
+    // Ten numbers from 0 to 99 repeat by chance once in 10^20 runs.
+    QVERIFY2(first != second, "a new run repeated the previous run's numbers");
+}
+
+QTEST_MAIN(tst_Stepper)
+#include "tst_stepper.moc"
