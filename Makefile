@@ -15,7 +15,8 @@ build: configure
 
 run:
 	@scripts/install-deps run
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target Project1
 	@scripts/require-display
 	$(BUILD_DIR)/src/Project1
 
