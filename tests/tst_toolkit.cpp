@@ -28,6 +28,7 @@ private slots:
     void timerDisablingStopsCountdown();
     void timerTicksWhileEnabled();
     void glyphTransparency();
+    void disabledGlyphIsEmbossedSilhouette_data();
     void disabledGlyphIsEmbossedSilhouette();
 };
 
@@ -240,19 +241,49 @@ void tst_Toolkit::glyphTransparency()
     QCOMPARE(keyed.pixel(0, 0), qRgb(255, 0, 255));
 }
 
+void tst_Toolkit::disabledGlyphIsEmbossedSilhouette_data()
+{
+    QTest::addColumn<int>("density");
+
+    QTest::newRow("normal density") << 1;
+    QTest::newRow("double density") << 2;
+}
+
 void tst_Toolkit::disabledGlyphIsEmbossedSilhouette()
 {
-    QImage picture(4, 4, QImage::Format_RGB32);
-    picture.fill(qRgb(255, 0, 255));
-    picture.setPixel(1, 1, qRgb(80, 80, 80));
-    picture.setPixel(2, 1, qRgb(255, 255, 255));
-    const QImage grey = TBitBtn::disabledGlyph(TBitBtn::transparentGlyph(picture));
+    QFETCH(int, density);
 
-    QCOMPARE(grey.pixel(1, 1), clBtnShadow().rgb());
-    QCOMPARE(grey.pixel(2, 2), clBtnHighlight().rgb());
-    QCOMPARE(qAlpha(grey.pixel(2, 1)), 0);
-    QCOMPARE(qAlpha(grey.pixel(0, 0)), 0);
-    QCOMPARE(qAlpha(grey.pixel(3, 3)), 0);
+    // Drawn in logical pixels of density x density device pixels each; the
+    // highlight copy lies one logical pixel right and down, whatever the density.
+    QImage picture(4 * density, 4 * density, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(density);
+    picture.fill(qRgb(255, 0, 255));
+    auto paint = [&](QPoint logical, QRgb colour) {
+        for (int dy = 0; dy < density; ++dy)
+            for (int dx = 0; dx < density; ++dx)
+                picture.setPixel(logical.x() * density + dx, logical.y() * density + dy, colour);
+    };
+    paint({1, 1}, qRgb(80, 80, 80));
+    paint({2, 1}, qRgb(255, 255, 255));
+    const QImage grey = TBitBtn::disabledGlyph(TBitBtn::transparentGlyph(picture));
+    QCOMPARE(grey.size(), picture.size());
+    QCOMPARE(grey.devicePixelRatio(), qreal(density));
+
+    auto everyDevicePixel = [&](QPoint logical, auto &&check) {
+        for (int dy = 0; dy < density; ++dy)
+            for (int dx = 0; dx < density; ++dx)
+                if (!check(grey.pixel(logical.x() * density + dx, logical.y() * density + dy)))
+                    return false;
+        return true;
+    };
+    auto is = [](QRgb expected) { return [expected](QRgb pixel) { return pixel == expected; }; };
+    auto clear = [](QRgb pixel) { return qAlpha(pixel) == 0; };
+    QVERIFY(everyDevicePixel({1, 1}, is(clBtnShadow().rgb())));
+    QVERIFY(everyDevicePixel({2, 2}, is(clBtnHighlight().rgb())));
+    QVERIFY(everyDevicePixel({2, 1}, clear));
+    QVERIFY(everyDevicePixel({1, 2}, clear));
+    QVERIFY(everyDevicePixel({0, 0}, clear));
+    QVERIFY(everyDevicePixel({3, 3}, clear));
 }
 
 QTEST_MAIN(tst_Toolkit)

@@ -12,6 +12,27 @@
 #include <QGuiApplication>
 #include <QTest>
 
+namespace {
+
+// Grabs are read in logical pixels, so the same checks hold at any scale factor.
+QRgb pixelAt(const QImage &image, QPoint logical)
+{
+    return image.pixel(logical * image.devicePixelRatio());
+}
+
+bool contains(const QImage &image, QRect logical, QRgb colour)
+{
+    const qreal ratio = image.devicePixelRatio();
+    const QRect device(logical.topLeft() * ratio, logical.size() * ratio);
+    for (int y = device.top(); y <= device.bottom(); ++y)
+        for (int x = device.left(); x <= device.right(); ++x)
+            if (image.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
+} // namespace
+
 class tst_Window : public QObject
 {
     Q_OBJECT
@@ -192,7 +213,7 @@ void tst_Window::backgrounds()
     auto *panel = qobject_cast<TPanel *>(component(name));
     QVERIFY(panel);
     QCOMPARE(panel->color(), color);
-    QCOMPARE(panel->grab().toImage().pixel(inside), color.rgb());
+    QCOMPARE(pixelAt(panel->grab().toImage(), inside), color.rgb());
 }
 
 void tst_Window::startState()
@@ -272,14 +293,8 @@ void tst_Window::rendering()
     const QImage image = form->grab().toImage();
 
     auto at = [this](QWidget *widget, QPoint local) { return widget->mapTo(form, local); };
-    auto pixel = [&image](QPoint p) { return image.pixelColor(p).rgb(); };
-    auto contains = [&image](QRect r, QRgb colour) {
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                if (image.pixel(x, y) == colour)
-                    return true;
-        return false;
-    };
+    auto pixel = [&image](QPoint p) { return pixelAt(image, p); };
+    auto contains = [&image](QRect r, QRgb colour) { return ::contains(image, r, colour); };
 
     const QList<TLabel *> &lines = A::codeLines(*form);
     TLabel *line6 = lines.at(5);

@@ -21,9 +21,26 @@ void TBitBtn::setCaption(const QString &caption)
 
 void TBitBtn::setGlyph(const QString &resource)
 {
-    enabledGlyph = transparentGlyph(QImage(resource));
-    greyGlyph = disabledGlyph(enabledGlyph);
+    const qsizetype dot = resource.lastIndexOf(QLatin1Char('.'));
+    const QString twin = QString(resource).insert(dot < 0 ? resource.size() : dot, QLatin1String("@2x"));
+    QImage doubled(twin);
+    doubled.setDevicePixelRatio(2);
+    normalDensity = prepared(QImage(resource));
+    doubleDensity = prepared(doubled);
     update();
+}
+
+TBitBtn::Glyph TBitBtn::prepared(const QImage &picture)
+{
+    const QImage enabled = transparentGlyph(picture);
+    return {enabled, disabledGlyph(enabled)};
+}
+
+const QImage &TBitBtn::shownGlyph() const
+{
+    const Glyph &glyph = devicePixelRatioF() > 1 && !doubleDensity.enabled.isNull() ? doubleDensity
+                                                                                    : normalDensity;
+    return isEnabled() ? glyph.enabled : glyph.disabled;
 }
 
 QImage TBitBtn::transparentGlyph(const QImage &picture)
@@ -44,8 +61,12 @@ QImage TBitBtn::transparentGlyph(const QImage &picture)
 
 QImage TBitBtn::disabledGlyph(const QImage &glyph)
 {
+    if (glyph.isNull())
+        return {};
     QImage result(glyph.size(), QImage::Format_ARGB32);
+    result.setDevicePixelRatio(glyph.devicePixelRatio());
     result.fill(Qt::transparent);
+    const int offset = qMax(1, qRound(glyph.devicePixelRatio()));
     const QRgb highlight = clBtnHighlight().rgb();
     const QRgb shadow = clBtnShadow().rgb();
     auto dark = [&glyph](int x, int y) {
@@ -58,7 +79,7 @@ QImage TBitBtn::disabledGlyph(const QImage &glyph)
         for (int x = 0; x < glyph.width(); ++x) {
             if (dark(x, y))
                 result.setPixel(x, y, shadow);
-            else if (dark(x - 1, y - 1))
+            else if (dark(x - offset, y - offset))
                 result.setPixel(x, y, highlight);
         }
     }
@@ -75,8 +96,8 @@ void TBitBtn::paintEvent(QPaintEvent *)
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
 
     const QString caption = text();
-    const QImage &picture = isEnabled() ? enabledGlyph : greyGlyph;
-    const QSize glyphSize = picture.isNull() ? QSize() : picture.size() / picture.devicePixelRatio();
+    const QImage &glyph = shownGlyph();
+    const QSize glyphSize = glyph.isNull() ? QSize() : glyph.size() / glyph.devicePixelRatio();
     const int textWidth = TextWidth(font(), caption);
     const int gap = glyphSize.isEmpty() || caption.isEmpty() ? 0 : glyphSpacing;
     const int contentWidth = glyphSize.width() + gap + textWidth;
@@ -85,8 +106,8 @@ void TBitBtn::paintEvent(QPaintEvent *)
     if (isDown())
         origin += QPoint(1, 1);
 
-    if (!picture.isNull())
-        painter.drawImage(QPoint(origin.x(), origin.y() + (height() - glyphSize.height()) / 2), picture);
+    if (!glyph.isNull())
+        painter.drawImage(QPoint(origin.x(), origin.y() + (height() - glyphSize.height()) / 2), glyph);
 
     const TTextMetrics metrics = TextMetrics(font());
     const int textLeft = origin.x() + glyphSize.width() + gap;

@@ -9,6 +9,8 @@
 // 4-pixel gap. The colour of the picture's bottom-left pixel is transparent.
 // Disabled, the caption is greyed and the picture becomes an embossed grey
 // silhouette of its dark pixels, so the symbol stays readable as a cut-out.
+// A picture may have a twin drawn at twice the density ("name@2x.ext"), which
+// is shown on high-density screens so that the symbol stays crisp there.
 class TBitBtn : public QPushButton
 {
     Q_OBJECT
@@ -19,7 +21,6 @@ public:
     void setCaption(const QString &caption);
     QString caption() const { return text(); }
     void setGlyph(const QString &resource);
-    QImage glyph() const { return enabledGlyph; }
 
     static QImage transparentGlyph(const QImage &picture);
     static QImage disabledGlyph(const QImage &glyph);
@@ -28,10 +29,19 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    struct Glyph
+    {
+        QImage enabled;
+        QImage disabled;
+    };
+
+    static Glyph prepared(const QImage &picture);
+    const QImage &shownGlyph() const;
+
     static constexpr int glyphSpacing = 4;
 
-    QImage enabledGlyph;
-    QImage greyGlyph;
+    Glyph normalDensity;
+    Glyph doubleDensity;
 };
 
 #endif
