@@ -4,6 +4,7 @@
 #include "toolkit/textmetrics.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -84,6 +85,28 @@ QImage TBitBtn::disabledGlyph(const QImage &glyph)
         }
     }
     return result;
+}
+
+bool TBitBtn::event(QEvent *event)
+{
+    const bool hadFocus = hasFocus();
+    const QPointer<TBitBtn> alive(this);
+    const bool handled = QPushButton::event(event);
+    if (alive && hadFocus && !hasFocus() && !isEnabled())
+        focusNextEnabledButton();
+    return handled;
+}
+
+void TBitBtn::focusNextEnabledButton()
+{
+    for (QWidget *next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
+        auto *button = qobject_cast<TBitBtn *>(next);
+        if (button && button->isEnabled() && button->isVisible()
+            && (button->focusPolicy() & Qt::TabFocus)) {
+            button->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void TBitBtn::paintEvent(QPaintEvent *)

@@ -11,6 +11,10 @@
 // silhouette of its dark pixels, so the symbol stays readable as a cut-out.
 // A picture may have a twin drawn at twice the density ("name@2x.ext"), which
 // is shown on high-density screens so that the symbol stays crisp there.
+// A button that disables itself when pressed hands the focus on to the next
+// enabled button in tab order once the press has been handled: Qt alone moves
+// it away at the moment the button is disabled, before the handler has enabled
+// the buttons that come next.
 class TBitBtn : public QPushButton
 {
     Q_OBJECT
@@ -26,6 +30,7 @@ public:
     static QImage disabledGlyph(const QImage &glyph);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -37,6 +42,7 @@ private:
 
     static Glyph prepared(const QImage &picture);
     const QImage &shownGlyph() const;
+    void focusNextEnabledButton();
 
     static constexpr int glyphSpacing = 4;
 
