@@ -96,8 +96,8 @@ TForm1::TForm1()
     }
     Place(Label1, QRect(QPoint(151, 37), Label1->size()));
     Place(Label2, QRect(QPoint(274, 37), Label2->size()));
-    z_i = MakeCell("z_i", QRect(148, 71, 120, 81));
-    z_a = MakeCell("z_a", QRect(271, 71, 120, 81));
+    z_i = MakeCell("z_i", QStringLiteral("i"), QRect(148, 71, 120, 81));
+    z_a = MakeCell("z_a", QStringLiteral("a"), QRect(271, 71, 120, 81));
 
     Panel5 = MakePanel(Panel2, "Panel5", TAlign::alBottom, QSize(524, 266));
     Panel5->setBevelOuter(TBevelCut::bvNone);
@@ -112,6 +112,7 @@ TForm1::TForm1()
     mOut->setScrollBars(TScrollStyle::ssVertical);
     mOut->setWordWrap(true);
     Dock(mOut, TAlign::alClient);
+    Label8->setBuddy(mOut);
 
     Memo1 = new TMemo(TabSheet2);
     Memo1->setObjectName("Memo1");
@@ -119,6 +120,7 @@ TForm1::TForm1()
     Memo1->setScrollBars(TScrollStyle::ssBoth);
     Memo1->setWordWrap(false);
     Memo1->setLines(lessonProgram);
+    Memo1->setAccessibleName(TabSheet2->caption());
     Dock(Memo1, TAlign::alClient);
 
     Timer1 = new TTimer(this);
@@ -153,9 +155,10 @@ TLabel *TForm1::MakeLabel(QWidget *parent, const char *name, const QString &capt
     return label;
 }
 
-TPanel *TForm1::MakeCell(const char *name, const QRect &at)
+TPanel *TForm1::MakeCell(const char *name, const QString &variable, const QRect &at)
 {
     TPanel *cell = MakePanel(Panel2, name, TAlign::alNone, at.size());
+    cell->setAccessibleName(variable);
     cell->setSunkenEdge(true);
     cell->setBorderWidth(1);
     cell->setCaption(noValue);

@@ -86,7 +86,7 @@ private:
 
     TPanel *MakePanel(QWidget *parent, const char *name, TAlign align, const QSize &size);
     TLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption);
-    TPanel *MakeCell(const char *name, const QRect &at);
+    TPanel *MakeCell(const char *name, const QString &variable, const QRect &at);
     TBitBtn *MakeButton(const char *name, const QString &caption, const QString &glyph,
                         const QRect &at);
     void AddCodeLine(int index, const QString &text);

@@ -82,6 +82,7 @@ void TPanel::setCaption(const QString &caption)
     if (text == caption)
         return;
     text = caption;
+    setAccessibleDescription(caption);
     update();
 }
 

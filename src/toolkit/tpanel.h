@@ -13,7 +13,8 @@ enum class TBevelCut { bvNone, bvLowered, bvRaised };
 // A container that docks its children inside a client area framed by an
 // optional sunken 3-D edge, an outer and an inner bevel and a border width,
 // paints either its own colour or lets its parent's background show, and can
-// show a one-line caption centred both ways.
+// show a one-line caption centred both ways, which screen readers are given
+// as the panel's description.
 class TPanel : public QWidget
 {
     Q_OBJECT
