@@ -1,6 +1,8 @@
 # Thin wrapper over CMake: `make run` and `make test` on a fresh Debian 12.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
+PACKAGE_DIR ?= build-package
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all run test build configure clean
@@ -27,3 +29,21 @@ test:
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+.PHONY: install package package-check
+
+install:
+	@scripts/install-deps build
+	@$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target Project1
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+package:
+	@scripts/install-deps package
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(PACKAGE_DIR) -j $(JOBS) --target Project1
+	cd $(PACKAGE_DIR) && cpack -G DEB
+
+package-check: package
+	@scripts/install-deps package-check
+	scripts/check-package $(PACKAGE_DIR)/loop-lesson_*.deb $(PACKAGE_DIR)/check
