@@ -28,9 +28,9 @@ test:
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf --one-file-system $(BUILD_DIR) $(PACKAGE_DIR)
 
-.PHONY: install package package-check
+.PHONY: install package package-check screenshots
 
 install:
 	@scripts/install-deps build
@@ -47,3 +47,9 @@ package:
 package-check: package
 	@scripts/install-deps package-check
 	scripts/check-package $(PACKAGE_DIR)/loop-lesson_*.deb $(PACKAGE_DIR)/check
+
+screenshots:
+	@scripts/install-deps build
+	@$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target screenshots
+	$(BUILD_DIR)/tools/screenshots docs
