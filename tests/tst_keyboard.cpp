@@ -18,6 +18,7 @@ private slots:
     void wholeManualRun();
     void focusAfterPress_data();
     void focusAfterPress();
+    void focusAfterAutomaticRunEnds();
 
 private:
     QString focused() const;
@@ -118,6 +119,20 @@ void tst_Keyboard::focusAfterPress()
         press(key);
     QCOMPARE(f->buttons(), buttons);
     QCOMPARE(focused(), focus);
+}
+
+void tst_Keyboard::focusAfterAutomaticRunEnds()
+{
+    press(QStringLiteral("Tab"));
+    press(QStringLiteral("Space"));
+    QCOMPARE(focused(), QStringLiteral("Pause"));
+    int ticks = 0;
+    while (f->tick())
+        ++ticks;
+    QCOMPARE(ticks, 31);
+    // The run's end disabled the focused Pause; the focus goes on to Start, not to the screen.
+    QCOMPARE(f->buttons(), QStringLiteral("10010"));
+    QTRY_COMPARE(focused(), QStringLiteral("Start"));
 }
 
 QTEST_MAIN(tst_Keyboard)

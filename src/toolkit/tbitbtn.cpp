@@ -97,6 +97,20 @@ bool TBitBtn::event(QEvent *event)
     return handled;
 }
 
+void TBitBtn::focusOutEvent(QFocusEvent *event)
+{
+    QPushButton::focusOutEvent(event);
+    if (!isEnabled())
+        QMetaObject::invokeMethod(this, &TBitBtn::keepFocusOnButtons, Qt::QueuedConnection);
+}
+
+void TBitBtn::keepFocusOnButtons()
+{
+    auto *focused = qobject_cast<TBitBtn *>(window()->focusWidget());
+    if (!focused || !focused->isEnabled())
+        focusNextEnabledButton();
+}
+
 void TBitBtn::focusNextEnabledButton()
 {
     for (QWidget *next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {

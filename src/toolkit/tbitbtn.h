@@ -11,10 +11,11 @@
 // silhouette of its dark pixels, so the symbol stays readable as a cut-out.
 // A picture may have a twin drawn at twice the density ("name@2x.ext"), which
 // is shown on high-density screens so that the symbol stays crisp there.
-// A button that disables itself when pressed hands the focus on to the next
-// enabled button in tab order once the press has been handled: Qt alone moves
-// it away at the moment the button is disabled, before the handler has enabled
-// the buttons that come next.
+// A focused button that gets disabled, by its own press or by the program,
+// hands the focus on to the next enabled button in tab order once the press
+// or the program's step has been handled: Qt alone moves it away at the moment
+// the button is disabled, before the handler has enabled the buttons that come
+// next, and often to a control that is not a button at all.
 class TBitBtn : public QPushButton
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -43,6 +45,7 @@ private:
     static Glyph prepared(const QImage &picture);
     const QImage &shownGlyph() const;
     void focusNextEnabledButton();
+    void keepFocusOnButtons();
 
     static constexpr int glyphSpacing = 4;
 
