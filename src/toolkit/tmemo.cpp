@@ -61,17 +61,15 @@ void TMemo::setLines(const QStringList &lines)
 
 void TMemo::appendToLastLine(const QString &text)
 {
-    const int count = lineCount();
-    if (count == 0) {
-        setPlainText(text);
-        return;
-    }
-    QTextCursor cursor(document()->findBlockByNumber(count - 1));
-    cursor.movePosition(QTextCursor::EndOfBlock);
-    cursor.insertText(text);
+    insertAfterLastLine(text);
 }
 
 void TMemo::addLine(const QString &text)
+{
+    insertAfterLastLine(lineCount() == 0 ? text : QLatin1Char('\n') + text);
+}
+
+void TMemo::insertAfterLastLine(const QString &text)
 {
     const int count = lineCount();
     if (count == 0) {
@@ -80,5 +78,5 @@ void TMemo::addLine(const QString &text)
     }
     QTextCursor cursor(document()->findBlockByNumber(count - 1));
     cursor.movePosition(QTextCursor::EndOfBlock);
-    cursor.insertText(QLatin1Char('\n') + text);
+    cursor.insertText(text);
 }

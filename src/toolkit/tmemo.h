@@ -29,6 +29,9 @@ public:
     void setLines(const QStringList &lines);
     void appendToLastLine(const QString &text);
     void addLine(const QString &text);
+
+private:
+    void insertAfterLastLine(const QString &text);
 };
 
 #endif
