@@ -1,9 +1,11 @@
-# Thin wrapper over CMake: `make run` and `make test` on a fresh Debian 12.
+# Thin wrapper over CMake: `make run`, `make test` and `make test-sanitize`
+# on a fresh Debian 12.
 BUILD_DIR ?= build
+SANITIZE_DIR ?= build-sanitize
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test build configure clean
+.PHONY: all run test test-sanitize build configure clean
 
 all: build
 
@@ -24,5 +26,13 @@ test:
 	@$(MAKE) --no-print-directory build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The whole suite again, built under AddressSanitizer and
+# UndefinedBehaviorSanitizer in its own build directory.
+test-sanitize:
+	@scripts/install-deps test
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLESSON_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
