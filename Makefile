@@ -2,10 +2,11 @@
 # on a fresh Debian 12.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
+BENCH_DIR ?= build-bench
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test test-sanitize build configure clean
+.PHONY: all run test test-sanitize bench build configure clean
 
 all: build
 
@@ -34,5 +35,12 @@ test-sanitize:
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# Figures, not tests: a Release build in its own directory, measured on Xvfb.
+bench:
+	@scripts/install-deps bench
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DLESSON_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	xvfb-run -a -s "-screen 0 1280x1024x24" $(BENCH_DIR)/bench/bench
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR)

@@ -1,4 +1,5 @@
 #include "formaccess.h"
+#include "repaintnow.h"
 #include "steppermodel.h"
 #include "timeraccess.h"
 #include "toolkit/runtime.h"
@@ -143,9 +144,9 @@ QString Harness::apply(const Event &event)
         break;
     }
     }
-    // Layout and repaint requests are delivered; timers are not, so no tick
-    // can arrive unless the run delivers it.
-    QCoreApplication::sendPostedEvents();
+    // The window is laid out and repainted as the event loop would do it,
+    // but no tick can arrive unless the run delivers it.
+    RepaintNow(form);
     if (fault.isEmpty() && model.awaitsDraw())
         fault = drawnNumber();
     if (fault.isEmpty() && !unexpectedMessages.isEmpty())
