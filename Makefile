@@ -10,21 +10,25 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 all: build
 
+# `make run` builds the program alone: the tests need packages (X client
+# headers, valgrind) that only the test goal installs.
+TESTING ?= ON
+
 configure:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=$(TESTING)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run:
 	@scripts/install-deps run
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory build TESTING=OFF
 	@scripts/require-display
 	$(BUILD_DIR)/src/Project1
 
 test:
 	@scripts/install-deps test
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory build TESTING=ON
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite again, built under AddressSanitizer and
