@@ -1,40 +1,58 @@
-# Thin wrapper over CMake: `make run` and `make test` on a fresh Debian 12.
+# Thin wrapper over CMake: `make run` and `make test` on a fresh Debian 12,
+# and the other goals the README lists.
 BUILD_DIR ?= build
-BUILD_TYPE ?= RelWithDebInfo
+SANITIZE_DIR ?= build-sanitize
+BENCH_DIR ?= build-bench
 PACKAGE_DIR ?= build-package
+BUILD_TYPE ?= RelWithDebInfo
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test build configure clean
+.PHONY: all run test test-sanitize bench build configure clean
+.PHONY: install package package-check screenshots
 
 all: build
 
+# Goals other than the tests build without them: the tests need packages
+# (X client headers, valgrind) that only the test goals install.
+TESTING ?= ON
+
 configure:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=$(TESTING)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run:
 	@scripts/install-deps run
-	@$(MAKE) --no-print-directory configure
+	@$(MAKE) --no-print-directory configure TESTING=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target Project1
 	@scripts/require-display
 	$(BUILD_DIR)/src/Project1
 
 test:
 	@scripts/install-deps test
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory build TESTING=ON
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-clean:
-	rm -rf --one-file-system $(BUILD_DIR) $(PACKAGE_DIR)
+# The whole suite again, built under AddressSanitizer and
+# UndefinedBehaviorSanitizer in its own build directory.
+test-sanitize:
+	@scripts/install-deps test
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLESSON_SANITIZE=ON
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
 
-.PHONY: install package package-check screenshots
+# Figures, not tests: a Release build in its own directory, measured on Xvfb.
+bench:
+	@scripts/install-deps bench
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DLESSON_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	xvfb-run -a -s "-screen 0 1280x1024x24" $(BENCH_DIR)/bench/bench
 
 install:
 	@scripts/install-deps build
-	@$(MAKE) --no-print-directory configure
+	@$(MAKE) --no-print-directory configure TESTING=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target Project1
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
@@ -50,6 +68,9 @@ package-check: package
 
 screenshots:
 	@scripts/install-deps build
-	@$(MAKE) --no-print-directory configure
+	@$(MAKE) --no-print-directory configure TESTING=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target screenshots
 	$(BUILD_DIR)/tools/screenshots docs
+
+clean:
+	rm -rf --one-file-system $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(PACKAGE_DIR)

@@ -24,6 +24,8 @@ signals:
     void tick();
 
 private:
+    friend struct TTimerTestAccess;
+
     QTimer timer;
 };
 

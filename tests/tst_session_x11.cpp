@@ -1,0 +1,192 @@
+#include "toolkit/colors.h"
+#include "xdriver.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+// Runs the real Project1 on the X server and uses it from outside, as a user
+// does: clicks on its buttons, watches its memory cells change colour with
+// every step, and closes it with the window manager's close request. The
+// program must then end at once, with exit status 0 and nothing on stderr.
+//
+// LESSON_SESSION_WRAPPER, when set, is a command that Project1 is run under
+// (the leak check runs it under valgrind, which then reports on stderr).
+
+namespace {
+
+// Where things are in the window's client area: the tab page starts at 4,24,
+// the memory area at 320,27 in it, the button bar at 0,463.
+const QPoint cellI(4 + 320 + 148 + 8, 24 + 27 + 71 + 8);
+const QPoint cellA(4 + 320 + 271 + 8, 24 + 27 + 71 + 8);
+const QPoint startButton(4 + 40, 24 + 463 + 21);
+const QPoint nextButton(4 + 81 + 37, 24 + 463 + 21);
+const QPoint autoButton(4 + 249 + 40, 24 + 463 + 21);
+
+// Start-up under valgrind takes many seconds; waits end as soon as they can.
+constexpr int patience = 180000;
+
+} // namespace
+
+class tst_SessionX11 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void closeDuringAutomaticRun();
+    void wholeSession();
+
+private:
+    enum class Step { Begun, Drawn, Printed, Counted, Ended };
+
+    bool launch();
+    bool waitFor(Step step, int timeoutMs = patience);
+    bool performRun(QPoint button);
+    void closeAndExpectCleanEnd(int withinMs);
+    QString cells();
+
+    XDriver x;
+    QTemporaryDir runtimeDir;
+    std::unique_ptr<QProcess> program;
+    xcb_window_t window = XCB_NONE;
+    QRgb normal = 0;
+    QRgb written = 0;
+    QRgb read = 0;
+};
+
+void tst_SessionX11::initTestCase()
+{
+    QVERIFY2(x.isConnected(), "no X server (DISPLAY)");
+    QVERIFY(runtimeDir.isValid());
+    // The program's palette is this process's: same platform, same theme.
+    normal = clInfoBk().rgb();
+    written = clYellow.rgb();
+    read = qRgb(255, 194, 128);
+}
+
+void tst_SessionX11::cleanup()
+{
+    if (program && program->state() != QProcess::NotRunning) {
+        program->kill();
+        program->waitForFinished();
+    }
+    program.reset();
+    window = XCB_NONE;
+}
+
+bool tst_SessionX11::launch()
+{
+    QStringList command = QProcess::splitCommand(qEnvironmentVariable("LESSON_SESSION_WRAPPER"));
+    command.append(QStringLiteral(LESSON_PROJECT1));
+    program = std::make_unique<QProcess>();
+    program->setProcessChannelMode(QProcess::SeparateChannels);
+    // A desktop session gives every program a private runtime directory;
+    // without one Qt warns on stderr at start-up.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+    program->setProcessEnvironment(environment);
+    program->start(command.takeFirst(), command);
+    if (!program->waitForStarted())
+        return false;
+    window = x.waitForWindow(program->processId(), patience);
+    return window != XCB_NONE && x.size(window) == QSize(854, 533);
+}
+
+// The colours of the two cells tell which step was performed last, and no
+// two steps in a row leave the same pair.
+bool tst_SessionX11::waitFor(Step step, int timeoutMs)
+{
+    QRgb i = normal;
+    QRgb a = normal;
+    switch (step) {
+    case Step::Begun:
+    case Step::Counted:
+        i = written;
+        break;
+    case Step::Drawn:
+        a = written;
+        break;
+    case Step::Printed:
+        a = read;
+        break;
+    case Step::Ended:
+        break;
+    }
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        if (x.pixel(window, cellI) == i && x.pixel(window, cellA) == a)
+            return true;
+        QThread::msleep(5);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+QString tst_SessionX11::cells()
+{
+    return QStringLiteral("cells i %1, a %2")
+        .arg(QColor(x.pixel(window, cellI)).name(), QColor(x.pixel(window, cellA)).name());
+}
+
+bool tst_SessionX11::performRun(QPoint button)
+{
+    // Start and 31 clicks on Next, or Auto and 31 ticks of its timer: ten
+    // passes of draw, print and count, then the end.
+    const bool byHand = button == startButton;
+    x.click(window, button);
+    if (!waitFor(Step::Begun))
+        return false;
+    const Step pass[] = {Step::Drawn, Step::Printed, Step::Counted};
+    for (int k = 0; k < 31; ++k) {
+        if (byHand)
+            x.click(window, nextButton);
+        if (!waitFor(k == 30 ? Step::Ended : pass[k % 3]))
+            return false;
+    }
+    return true;
+}
+
+void tst_SessionX11::closeAndExpectCleanEnd(int withinMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    x.requestClose(window);
+    QVERIFY2(program->waitForFinished(withinMs),
+             qPrintable(QStringLiteral("still running %1 ms after the close request").arg(clock.elapsed())));
+    const QByteArray errors = program->readAllStandardError();
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QVERIFY2(errors.isEmpty(), errors.constData());
+    QCOMPARE(program->exitCode(), 0);
+    qInfo("ended %lld ms after the close request", clock.elapsed());
+}
+
+void tst_SessionX11::closeDuringAutomaticRun()
+{
+    QVERIFY(launch());
+    x.click(window, autoButton);
+    QVERIFY2(waitFor(Step::Begun), qPrintable(cells()));
+    // One tick has come and the next countdown is running when the window closes.
+    QVERIFY2(waitFor(Step::Drawn, 5000), qPrintable(cells()));
+    // The run would go on for 30 more seconds; a program that waits for it,
+    // or for one more tick, is not ending at once.
+    closeAndExpectCleanEnd(900);
+}
+
+void tst_SessionX11::wholeSession()
+{
+    QVERIFY(launch());
+    QVERIFY2(performRun(startButton), qPrintable(cells()));
+    QVERIFY2(performRun(autoButton), qPrintable(cells()));
+    x.click(window, autoButton);
+    QVERIFY2(waitFor(Step::Drawn), qPrintable(cells()));
+    closeAndExpectCleanEnd(patience);
+}
+
+QTEST_MAIN(tst_SessionX11)
+#include "tst_session_x11.moc"
