@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFontDatabase>
-#include <QFontInfo>
 
 QFont TFont(const QString &family, int pixelSize, bool bold)
 {

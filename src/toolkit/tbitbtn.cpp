@@ -22,12 +22,9 @@ void TBitBtn::setCaption(const QString &caption)
 
 void TBitBtn::setGlyph(const QString &resource)
 {
-    const qsizetype dot = resource.lastIndexOf(QLatin1Char('.'));
-    const QString twin = QString(resource).insert(dot < 0 ? resource.size() : dot, QLatin1String("@2x"));
-    QImage doubled(twin);
-    doubled.setDevicePixelRatio(2);
+    glyphResource = resource;
     normalDensity = prepared(QImage(resource));
-    doubleDensity = prepared(doubled);
+    doubleDensity.reset();
     update();
 }
 
@@ -37,10 +34,18 @@ TBitBtn::Glyph TBitBtn::prepared(const QImage &picture)
     return {enabled, disabledGlyph(enabled)};
 }
 
-const QImage &TBitBtn::shownGlyph() const
+const QImage &TBitBtn::shownGlyph()
 {
-    const Glyph &glyph = devicePixelRatioF() > 1 && !doubleDensity.enabled.isNull() ? doubleDensity
-                                                                                    : normalDensity;
+    // The twin is read only once a high-density screen asks for it, so that
+    // an ordinary start does not pay for pictures it never shows.
+    if (devicePixelRatioF() > 1 && !doubleDensity) {
+        const qsizetype dot = glyphResource.lastIndexOf(QLatin1Char('.'));
+        QImage twin(QString(glyphResource).insert(dot < 0 ? glyphResource.size() : dot, QLatin1String("@2x")));
+        twin.setDevicePixelRatio(2);
+        doubleDensity = prepared(twin);
+    }
+    const Glyph &glyph = devicePixelRatioF() > 1 && !doubleDensity->enabled.isNull() ? *doubleDensity
+                                                                                     : normalDensity;
     return isEnabled() ? glyph.enabled : glyph.disabled;
 }
 

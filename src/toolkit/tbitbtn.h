@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <optional>
+
 // A push button with a picture left of its caption, the pair centred with a
 // 4-pixel gap. The colour of the picture's bottom-left pixel is transparent.
 // Disabled, the caption is greyed and the picture becomes an embossed grey
@@ -43,14 +45,15 @@ private:
     };
 
     static Glyph prepared(const QImage &picture);
-    const QImage &shownGlyph() const;
+    const QImage &shownGlyph();
     void focusNextEnabledButton();
     void keepFocusOnButtons();
 
     static constexpr int glyphSpacing = 4;
 
+    QString glyphResource;
     Glyph normalDensity;
-    Glyph doubleDensity;
+    std::optional<Glyph> doubleDensity;
 };
 
 #endif
