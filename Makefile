@@ -13,26 +13,26 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 all: build
 
-# Goals other than the tests build without them: the tests need packages
-# (X client headers, valgrind) that only the test goals install.
-TESTING ?= ON
-
+# One build serves every goal: the program that runs, is installed and is
+# packaged is the one the tests check. Tests whose packages are missing (X
+# client headers, valgrind: only the test goals install them) are left out
+# of the build until they are there, so switching goals rebuilds nothing.
 configure:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DBUILD_TESTING=$(TESTING)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run:
 	@scripts/install-deps run
-	@$(MAKE) --no-print-directory configure TESTING=OFF
+	@$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target Project1
 	@scripts/require-display
 	$(BUILD_DIR)/src/Project1
 
 test:
 	@scripts/install-deps test
-	@$(MAKE) --no-print-directory build TESTING=ON
+	@$(MAKE) --no-print-directory build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite again, built under AddressSanitizer and
@@ -52,15 +52,16 @@ bench:
 
 install:
 	@scripts/install-deps build
-	@$(MAKE) --no-print-directory configure TESTING=OFF
+	@$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target Project1
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
+# The package is made from the same build as make test checks.
 package:
 	@scripts/install-deps package
-	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-	cmake --build $(PACKAGE_DIR) -j $(JOBS) --target Project1
-	cd $(PACKAGE_DIR) && cpack -G DEB
+	@$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target Project1
+	cpack --config $(BUILD_DIR)/CPackConfig.cmake -G DEB -B $(PACKAGE_DIR)
 
 package-check: package
 	@scripts/install-deps package-check
@@ -68,7 +69,7 @@ package-check: package
 
 screenshots:
 	@scripts/install-deps build
-	@$(MAKE) --no-print-directory configure TESTING=OFF
+	@$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target screenshots
 	$(BUILD_DIR)/tools/screenshots docs
 

@@ -30,9 +30,16 @@ struct StepperFixture
         return nullptr;
     }
 
+    // A caption that names no button fails the test instead of clicking nowhere.
     void click(const QString &caption) const
     {
-        QTest::mouseClick(button(caption), Qt::LeftButton);
+        TBitBtn *b = button(caption);
+        if (!b) {
+            QTest::qFail(qPrintable(QStringLiteral("no button is captioned \"%1\"").arg(caption)),
+                         __FILE__, __LINE__);
+            return;
+        }
+        QTest::mouseClick(b, Qt::LeftButton);
     }
 
     void clickAll(const QString &captions) const

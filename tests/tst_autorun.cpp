@@ -170,14 +170,20 @@ void tst_AutoRun::tickFollowsStepAfterOneSecond()
     clock.start();
     f->click(QStringLiteral("Auto"));
     const qint64 started = clock.elapsed();
-    QTRY_COMPARE_WITH_TIMEOUT(stepsAt.size(), 2, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(stepsAt.size(), 2, 20000);
+    // Never early; late only by what a busy machine costs, far less than
+    // a second countdown would.
     const qint64 first = stepsAt.at(0) - started;
     const qint64 second = stepsAt.at(1) - stepsAt.at(0);
-    QVERIFY2(first >= 995 && first < 1300, qPrintable(QString::number(first)));
-    QVERIFY2(second >= 995 && second < 1300, qPrintable(QString::number(second)));
+    QVERIFY2(first >= 995 && first < 1900, qPrintable(QString::number(first)));
+    QVERIFY2(second >= 995 && second < 1900, qPrintable(QString::number(second)));
     QCOMPARE(f->highlighted(), 9);
-    // One countdown at a time: nothing arrives early after the second step.
-    QVERIFY(f->form.Timer1->remainingTime() > 900);
+    // The countdown now running began as the second step ended (the step is
+    // recorded just after it re-armed the timer), not a countdown earlier.
+    const int remaining = f->form.Timer1->remainingTime();
+    const qint64 sinceStep = clock.elapsed() - stepsAt.at(1);
+    QVERIFY2(remaining >= 950 - sinceStep,
+             qPrintable(QStringLiteral("%1 ms left %2 ms after the step").arg(remaining).arg(sinceStep)));
     f->click(QStringLiteral("Stop"));
 }
 

@@ -22,7 +22,7 @@ private slots:
 
 private:
     QString focused() const;
-    void press(const QString &key);
+    bool press(const QString &key);
 
     std::unique_ptr<StepperFixture> f;
 };
@@ -50,18 +50,25 @@ QString tst_Keyboard::focused() const
     return QString::fromLatin1(widget->metaObject()->className());
 }
 
-void tst_Keyboard::press(const QString &key)
+// Types the key into the focused widget; false when there is none to type into.
+bool tst_Keyboard::press(const QString &key)
 {
     QWidget *widget = QApplication::focusWidget();
-    QVERIFY(widget);
+    if (!widget) {
+        qWarning("no widget has the focus for %s", qPrintable(key));
+        return false;
+    }
     if (key == QLatin1String("Space"))
         QTest::keyClick(widget, Qt::Key_Space);
     else if (key == QLatin1String("Tab"))
         QTest::keyClick(widget, Qt::Key_Tab);
     else if (key == QLatin1String("Shift+Tab"))
         QTest::keyClick(widget, Qt::Key_Backtab, Qt::ShiftModifier);
-    else
-        QFAIL(qPrintable(QStringLiteral("unknown key ") + key));
+    else {
+        qWarning("unknown key %s", qPrintable(key));
+        return false;
+    }
+    return true;
 }
 
 void tst_Keyboard::focusStartsOnStart()
@@ -71,14 +78,14 @@ void tst_Keyboard::focusStartsOnStart()
 
 void tst_Keyboard::wholeManualRun()
 {
-    press(QStringLiteral("Space"));
+    QVERIFY(press(QStringLiteral("Space")));
     QCOMPARE(f->screen(), QStringList{});
     QCOMPARE(f->highlighted(), 6);
     QCOMPARE(focused(), QStringLiteral("Next"));
 
     for (int k = 1; k <= 31; ++k) {
         QCOMPARE(focused(), QStringLiteral("Next"));
-        press(QStringLiteral("Space"));
+        QVERIFY(press(QStringLiteral("Space")));
         if (k == 30)
             QCOMPARE(f->form.z_i->caption(), QStringLiteral("11"));
     }
@@ -116,15 +123,15 @@ void tst_Keyboard::focusAfterPress()
     QFETCH(QString, focus);
 
     for (const QString &key : keys.split(QLatin1Char(' ')))
-        press(key);
+        QVERIFY(press(key));
     QCOMPARE(f->buttons(), buttons);
     QCOMPARE(focused(), focus);
 }
 
 void tst_Keyboard::focusAfterAutomaticRunEnds()
 {
-    press(QStringLiteral("Tab"));
-    press(QStringLiteral("Space"));
+    QVERIFY(press(QStringLiteral("Tab")));
+    QVERIFY(press(QStringLiteral("Space")));
     QCOMPARE(focused(), QStringLiteral("Pause"));
     int ticks = 0;
     while (f->tick())

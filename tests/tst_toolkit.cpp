@@ -180,13 +180,16 @@ void tst_Toolkit::labelSizesToText()
 
 void tst_Toolkit::timerEnablingDoesNotRestart()
 {
+    // However long this thread waits for the processor, a countdown that
+    // was not restarted has at most 1000 - 400 ms left.
     TTimer timer(nullptr);
     timer.setInterval(1000);
     timer.setEnabled(true);
-    QThread::msleep(150);
+    QThread::msleep(400);
     timer.setEnabled(true);
     QVERIFY(timer.enabled());
-    QVERIFY2(timer.remainingTime() <= 870, qPrintable(QString::number(timer.remainingTime())));
+    const int remaining = timer.remainingTime();
+    QVERIFY2(remaining <= 601, qPrintable(QString::number(remaining)));
 }
 
 void tst_Toolkit::timerDisablingStopsCountdown()
@@ -200,12 +203,19 @@ void tst_Toolkit::timerDisablingStopsCountdown()
     QTest::qWait(150);
     QCOMPARE(ticks.count(), 0);
 
+    // A fresh countdown has lost no more than the time since it was
+    // restarted; the first one had already lost 400 ms.
     timer.setInterval(1000);
     timer.setEnabled(true);
-    QThread::msleep(150);
+    QThread::msleep(400);
+    QElapsedTimer sinceRestart;
+    sinceRestart.start();
     timer.setEnabled(false);
     timer.setEnabled(true);
-    QVERIFY2(timer.remainingTime() > 950, qPrintable(QString::number(timer.remainingTime())));
+    const int remaining = timer.remainingTime();
+    const qint64 lost = sinceRestart.elapsed();
+    QVERIFY2(remaining >= 1000 - lost - 1,
+             qPrintable(QStringLiteral("%1 ms left %2 ms after the restart").arg(remaining).arg(lost)));
 }
 
 void tst_Toolkit::timerTicksWhileEnabled()
