@@ -28,7 +28,7 @@ run:
 	@$(MAKE) --no-print-directory configure TESTING=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target Project1
 	@scripts/require-display
-	$(BUILD_DIR)/src/Project1
+	$(BUILD_DIR)/src/loop-lesson
 
 test:
 	@scripts/install-deps test

@@ -15,6 +15,7 @@ Pascal program that prints ten random numbers; the learner performs it one
 statement at a time, or lets it run at one statement a second, and watches
 the current line, the memory cells of the variables and the program's screen.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
