@@ -61,6 +61,7 @@ package:
 	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 	cmake --build $(PACKAGE_DIR) -j $(JOBS) --target Project1
 	cd $(PACKAGE_DIR) && cpack -G DEB
+	lintian --fail-on error,warning $(PACKAGE_DIR)/loop-lesson_*.deb
 
 package-check: package
 	@scripts/install-deps package-check
