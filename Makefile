@@ -28,7 +28,7 @@ run:
 	@$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target Project1
 	@scripts/require-display
-	$(BUILD_DIR)/src/Project1
+	$(BUILD_DIR)/src/loop-lesson
 
 test:
 	@scripts/install-deps test
@@ -62,6 +62,7 @@ package:
 	@$(MAKE) --no-print-directory configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target Project1
 	cpack --config $(BUILD_DIR)/CPackConfig.cmake -G DEB -B $(PACKAGE_DIR)
+	lintian --fail-on error,warning $(PACKAGE_DIR)/loop-lesson_*.deb
 
 package-check: package
 	@scripts/install-deps package-check

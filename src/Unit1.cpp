@@ -11,6 +11,8 @@
 #include "toolkit/ttabsheet.h"
 #include "toolkit/ttimer.h"
 
+#include <QShortcut>
+
 namespace {
 
 const QStringList lessonProgram = {
@@ -63,6 +65,11 @@ TForm1::TForm1()
     bbStop = MakeButton("bbStop", QStringLiteral("Stop"), QStringLiteral(":/glyphs/stop.xpm"), QRect(156, 1, 75, 40));
     bbAuto = MakeButton("bbAuto", QStringLiteral("Auto"), QStringLiteral(":/glyphs/auto.xpm"), QRect(249, 1, 81, 40));
     bbPauseAuto = MakeButton("bbPauseAuto", QStringLiteral("Pause"), QStringLiteral(":/glyphs/pause.xpm"), QRect(330, 1, 81, 40));
+    bbStart->setToolTip(QStringLiteral("Начать выполнение по шагам (F7, F8)"));
+    bbNext->setToolTip(QStringLiteral("Следующий шаг (F7, F8)"));
+    bbStop->setToolTip(QStringLiteral("Остановить программу (Ctrl+F2)"));
+    bbAuto->setToolTip(QStringLiteral("Выполнять автоматически, шаг в секунду (F9)"));
+    bbPauseAuto->setToolTip(QStringLiteral("Приостановить (Pause) или продолжить автоматически (F9, Pause)"));
     setTabOrder(bbStart, bbNext);
     setTabOrder(bbNext, bbStop);
     setTabOrder(bbStop, bbAuto);
@@ -132,6 +139,12 @@ TForm1::TForm1()
     connect(bbAuto, &TBitBtn::clicked, this, &TForm1::bbAutoClick);
     connect(bbPauseAuto, &TBitBtn::clicked, this, &TForm1::bbPauseAutoClick);
     connect(Timer1, &TTimer::tick, this, &TForm1::Timer1Timer);
+
+    for (const Qt::Key key : {Qt::Key_F7, Qt::Key_F8})
+        connect(new QShortcut(key, this), &QShortcut::activated, this, &TForm1::StepKey);
+    connect(new QShortcut(Qt::Key_F9, this), &QShortcut::activated, this, &TForm1::RunKey);
+    connect(new QShortcut(Qt::Key_Pause, this), &QShortcut::activated, bbPauseAuto, &TBitBtn::Click);
+    connect(new QShortcut(Qt::CTRL | Qt::Key_F2, this), &QShortcut::activated, bbStop, &TBitBtn::Click);
 
     bbStart->setFocus();
     FormCreate();
@@ -389,6 +402,19 @@ void TForm1::bbPauseAutoClick()
         Auto = true;
         Timer1->setEnabled(true);
     }
+}
+
+void TForm1::StepKey()
+{
+    (bbStart->isEnabled() ? bbStart : bbNext)->Click();
+}
+
+void TForm1::RunKey()
+{
+    if (bbAuto->isEnabled())
+        bbAuto->Click();
+    else if (!Auto)
+        bbPauseAuto->Click();
 }
 
 void TForm1::Timer1Timer()

@@ -22,7 +22,9 @@ using TLineSet = QSet<int>;
 // The lesson window: the lesson program with its line numbers, the memory
 // cells of i and a, the screen the program prints on, and the buttons that
 // perform the program statement by statement, by hand or by its own timer.
-// What a step does is fixed in DoStep; the window only shows it.
+// What a step does is fixed in DoStep; the window only shows it. The keys of
+// Pascal IDEs press the buttons wherever the focus is: F7 and F8 step, F9
+// runs, Pause pauses and Ctrl+F2 stops.
 class TForm1 : public TForm
 {
     Q_OBJECT
@@ -83,6 +85,8 @@ private:
     void AppendToScreen(const QString &text);
     void AddScreenLine(const QString &text);
     void DoStep();
+    void StepKey();
+    void RunKey();
 
     TPanel *MakePanel(QWidget *parent, const char *name, TAlign align, const QSize &size);
     TLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption);

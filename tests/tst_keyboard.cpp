@@ -1,12 +1,19 @@
 #include "stepperfixture.h"
 
+#include "toolkit/tpagecontrol.h"
+
 #include <QApplication>
+#include <QKeySequence>
+#include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 
 #include <memory>
 
 // The lesson performed with the keyboard alone: Space presses the focused
-// button, Tab and Shift+Tab move between the buttons.
+// button, Tab and Shift+Tab move between the buttons, and the keys of Pascal
+// IDEs (F7, F8, F9, Pause, Ctrl+F2) press the button they stand for wherever
+// the focus is.
 class tst_Keyboard : public QObject
 {
     Q_OBJECT
@@ -19,10 +26,14 @@ private slots:
     void focusAfterPress_data();
     void focusAfterPress();
     void focusAfterAutomaticRunEnds();
+    void ideKeyActsAsClick_data();
+    void ideKeyActsAsClick();
 
 private:
     QString focused() const;
     bool press(const QString &key);
+    QWidget *focusOn(const QString &place, const QString &pressed);
+    QString shown() const;
 
     std::unique_ptr<StepperFixture> f;
 };
@@ -50,25 +61,56 @@ QString tst_Keyboard::focused() const
     return QString::fromLatin1(widget->metaObject()->className());
 }
 
-// Types the key into the focused widget; false when there is none to type into.
+// Presses a key, written as in a key sequence ("Space", "Ctrl+F2"), on the
+// focused widget; false when nothing has the focus or the key is unknown.
 bool tst_Keyboard::press(const QString &key)
 {
     QWidget *widget = QApplication::focusWidget();
-    if (!widget) {
-        qWarning("no widget has the focus for %s", qPrintable(key));
+    if (!widget)
         return false;
-    }
-    if (key == QLatin1String("Space"))
-        QTest::keyClick(widget, Qt::Key_Space);
-    else if (key == QLatin1String("Tab"))
-        QTest::keyClick(widget, Qt::Key_Tab);
-    else if (key == QLatin1String("Shift+Tab"))
+    if (key == QLatin1String("Shift+Tab")) {
         QTest::keyClick(widget, Qt::Key_Backtab, Qt::ShiftModifier);
-    else {
-        qWarning("unknown key %s", qPrintable(key));
-        return false;
+        return true;
     }
+    const QKeySequence sequence = QKeySequence::fromString(key, QKeySequence::PortableText);
+    if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown)
+        return false;
+    QTest::keyClick(widget, sequence[0].key(), sequence[0].keyboardModifiers());
     return true;
+}
+
+// Puts the focus on a place: the screen, the tab bar, the copy tab's text, or
+// a button (the one given, else the first enabled one). Returns the widget.
+QWidget *tst_Keyboard::focusOn(const QString &place, const QString &pressed)
+{
+    QWidget *target = nullptr;
+    if (place == QLatin1String("screen")) {
+        target = f->form.mOut;
+    } else if (place == QLatin1String("tab bar")) {
+        target = f->form.PageControl1->tabBar();
+    } else if (place == QLatin1String("copy text")) {
+        f->form.PageControl1->setActivePage(f->form.TabSheet2);
+        target = f->form.Memo1;
+    } else if (place == QLatin1String("button")) {
+        target = f->button(pressed);
+        for (TBitBtn *b : {f->form.bbStart, f->form.bbNext, f->form.bbStop, f->form.bbAuto, f->form.bbPauseAuto})
+            if (!target && b->isEnabled())
+                target = b;
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+    return target;
+}
+
+// Everything a press could change: buttons, line, cells, screen, stepper state.
+QString tst_Keyboard::shown() const
+{
+    return QStringList{f->buttons(), QString::number(f->highlighted()), f->form.z_i->caption(),
+                       f->form.z_a->caption(), f->screen().join(QLatin1Char('|')),
+                       QString::number(TForm1TestAccess::nextStep(f->form)),
+                       QString::number(TForm1TestAccess::automatic(f->form)),
+                       QString::number(f->form.Timer1->enabled())}
+        .join(QLatin1Char(' '));
 }
 
 void tst_Keyboard::focusStartsOnStart()
@@ -114,6 +156,18 @@ void tst_Keyboard::focusAfterPress_data()
     QTest::newRow("Stop in an automatic run hands on to Auto")
         << "Tab Space Shift+Tab Space" << "10010" << "Auto";
     QTest::newRow("Start again after Stop") << "Space Tab Space Shift+Tab Space" << "01101" << "Next";
+    // The keys of Pascal IDEs on their own focused button hand on at once, as Space does.
+    QTest::newRow("F7 on Start hands on to Next") << "F7" << "01101" << "Next";
+    QTest::newRow("F8 on Start hands on to Next") << "F8" << "01101" << "Next";
+    QTest::newRow("F8 on Next keeps the focus") << "F7 F8" << "01101" << "Next";
+    QTest::newRow("F9 on Auto hands on to Pause") << "Tab F9" << "00101" << "Pause";
+    QTest::newRow("Ctrl+F2 on Stop hands on to Auto") << "F7 Tab Ctrl+F2" << "10010" << "Auto";
+    QTest::newRow("Ctrl+F2 on Stop in an automatic run hands on to Auto")
+        << "Tab F9 Shift+Tab Ctrl+F2" << "10010" << "Auto";
+    QTest::newRow("Pause on Pause keeps the focus") << "Tab F9 Pause" << "01101" << "Pause";
+    QTest::newRow("F9 on Pause in a manual run keeps the focus") << "F7 Tab Tab F9" << "00101" << "Pause";
+    QTest::newRow("F8 ending the run on Next hands on to Auto")
+        << QStringLiteral("F7") + QStringLiteral(" F8").repeated(31) << "10010" << "Auto";
 }
 
 void tst_Keyboard::focusAfterPress()
@@ -123,7 +177,7 @@ void tst_Keyboard::focusAfterPress()
     QFETCH(QString, focus);
 
     for (const QString &key : keys.split(QLatin1Char(' ')))
-        QVERIFY(press(key));
+        QVERIFY2(press(key), qPrintable(key));
     QCOMPARE(f->buttons(), buttons);
     QCOMPARE(focused(), focus);
 }
@@ -140,6 +194,92 @@ void tst_Keyboard::focusAfterAutomaticRunEnds()
     // The run's end disabled the focused Pause; the focus goes on to Start, not to the screen.
     QCOMPARE(f->buttons(), QStringLiteral("10010"));
     QTRY_COMPARE(focused(), QStringLiteral("Start"));
+}
+
+void tst_Keyboard::ideKeyActsAsClick_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<QString>("buttons");
+
+    // The button each key presses in each state of the stepper ("" for none)
+    // and the buttons' enabled states after the press.
+    struct Case
+    {
+        const char *state;
+        const char *run;
+        const char *key;
+        const char *pressed;
+        const char *buttons;
+    };
+    const Case cases[] = {
+        {"before a run", "", "F7", "Start", "01101"},
+        {"before a run", "", "F8", "Start", "01101"},
+        {"before a run", "", "F9", "Auto", "00101"},
+        {"before a run", "", "Pause", "", "10010"},
+        {"before a run", "", "Ctrl+F2", "", "10010"},
+        {"in a manual run", "Start", "F7", "Next", "01101"},
+        {"in a manual run", "Start", "F8", "Next", "01101"},
+        {"in a manual run", "Start", "F9", "Pause", "00101"},
+        {"in a manual run", "Start", "Pause", "Pause", "00101"},
+        {"in a manual run", "Start", "Ctrl+F2", "Stop", "10010"},
+        {"in an automatic run", "Auto", "F7", "", "00101"},
+        {"in an automatic run", "Auto", "F8", "", "00101"},
+        {"in an automatic run", "Auto", "F9", "", "00101"},
+        {"in an automatic run", "Auto", "Pause", "Pause", "01101"},
+        {"in an automatic run", "Auto", "Ctrl+F2", "Stop", "10010"},
+        {"paused", "Auto,Pause", "F7", "Next", "01101"},
+        {"paused", "Auto,Pause", "F8", "Next", "01101"},
+        {"paused", "Auto,Pause", "F9", "Pause", "00101"},
+        {"paused", "Auto,Pause", "Pause", "Pause", "00101"},
+        {"paused", "Auto,Pause", "Ctrl+F2", "Stop", "10010"},
+        {"after a stop", "Start,Stop", "F8", "Start", "01101"},
+        {"after a stop", "Start,Stop", "Ctrl+F2", "", "10010"},
+    };
+    for (const char *place : {"screen", "tab bar", "copy text", "button"}) {
+        for (const Case &c : cases) {
+            const QString name = QStringLiteral("%1 %2, focus on the %3").arg(c.key, c.state, place);
+            QTest::newRow(qPrintable(name)) << place << c.run << c.key << c.pressed << c.buttons;
+        }
+    }
+}
+
+void tst_Keyboard::ideKeyActsAsClick()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, run);
+    QFETCH(QString, key);
+    QFETCH(QString, pressed);
+    QFETCH(QString, buttons);
+
+    f->clickAll(run);
+    QWidget *target = focusOn(place, pressed);
+    QVERIFY(target);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+
+    const QStringList captions = {"Start", "Next", "Stop", "Auto", "Pause"};
+    std::vector<std::unique_ptr<QSignalSpy>> clicks;
+    for (const QString &caption : captions)
+        clicks.push_back(std::make_unique<QSignalSpy>(f->button(caption), &TBitBtn::clicked));
+    const QString before = shown();
+
+    QVERIFY(press(key));
+    for (qsizetype k = 0; k < captions.size(); ++k)
+        QCOMPARE(clicks.at(k)->count(), captions.at(k) == pressed ? 1 : 0);
+    QCOMPARE(f->buttons(), buttons);
+    if (pressed.isEmpty())
+        QCOMPARE(shown(), before);
+    else
+        QVERIFY2(f->button(pressed)->toolTip().contains(key), qPrintable(f->button(pressed)->toolTip()));
+
+    if (place == QLatin1String("button")) {
+        QTRY_VERIFY(qobject_cast<TBitBtn *>(QApplication::focusWidget()));
+        QVERIFY(QApplication::focusWidget()->isEnabled());
+    } else {
+        QCOMPARE(QApplication::focusWidget(), target);
+    }
 }
 
 QTEST_MAIN(tst_Keyboard)

@@ -92,14 +92,26 @@ QImage TBitBtn::disabledGlyph(const QImage &glyph)
     return result;
 }
 
-bool TBitBtn::event(QEvent *event)
+template <typename Action>
+void TBitBtn::handingFocusOn(Action action)
 {
     const bool hadFocus = hasFocus();
     const QPointer<TBitBtn> alive(this);
-    const bool handled = QPushButton::event(event);
+    action();
     if (alive && hadFocus && !hasFocus() && !isEnabled())
         focusNextEnabledButton();
+}
+
+bool TBitBtn::event(QEvent *event)
+{
+    bool handled = false;
+    handingFocusOn([&] { handled = QPushButton::event(event); });
     return handled;
+}
+
+void TBitBtn::Click()
+{
+    handingFocusOn([this] { click(); });
 }
 
 void TBitBtn::focusOutEvent(QFocusEvent *event)
