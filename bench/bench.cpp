@@ -344,18 +344,17 @@ int main(int argc, char *argv[])
     }
     startupLoad.end();
 
-    std::fprintf(stderr, "bench: start-up in phases, %d launches of the window and the replica in turn...\n",
-                 phaseLaunches);
+    std::fprintf(stderr, "bench: start-up in phases, %d launches of the window, the replica and the empty window "
+                 "in turn...\n", phaseLaunches);
     LoadSpan phaseLoad;
-    Phases lessonPhases, replicaPhases;
+    const QStringList phaseModes = {QStringLiteral("lesson"), QStringLiteral("replica"), QStringLiteral("empty")};
+    QList<Phases> phases(phaseModes.size());
     const QString marksFile = runtimeDir.filePath(QStringLiteral("phases"));
-    for (int k = 0; k < 2 * phaseLaunches; ++k) {
-        const bool lesson = k % 2 == 0;
+    for (int k = 0; k < phaseModes.size() * phaseLaunches; ++k) {
+        const auto mode = k % phaseModes.size();
         QFile::remove(marksFile);
-        const Launch launch = meter.measure(phasesPath, runtime,
-                                            {lesson ? QStringLiteral("lesson") : QStringLiteral("replica")},
-                                            marksFile.toLocal8Bit());
-        if (!(lesson ? lessonPhases : replicaPhases).add(launch, marksFile)) {
+        const Launch launch = meter.measure(phasesPath, runtime, {phaseModes.at(mode)}, marksFile.toLocal8Bit());
+        if (!phases[mode].add(launch, marksFile)) {
             std::fprintf(stderr, "bench: a launch of bench_phases failed\n");
             return 1;
         }
@@ -481,25 +480,29 @@ int main(int argc, char *argv[])
                     qlonglong(stepUs.size()), steps.value(QStringLiteral("paints-per-step-x1000")).value(0) / 1000.0,
                     qlonglong(intervalMs.size()), qlonglong(runS.size()), runCount);
 
-    std::printf("\nwhere start-up goes: bench_phases, %d launches each in turn, median length of each phase "
-                "and resident memory at its end%s\n",
+    std::printf("\nwhere start-up goes: bench_phases, %d launches of each in turn; median length of each phase "
+                "(ms) and resident memory at its end (MiB)%s\n",
                 phaseLaunches, phaseLoad.loaded() ? " (LOADED)" : "");
-    std::printf("%-40s %12s %12s %14s %14s\n", "phase", "window (ms)", "replica (ms)", "window (MiB)",
-                "replica (MiB)");
+    std::printf("%-38s %8s %8s %8s %8s %8s %8s\n", "phase", "window", "replica", "empty", "window", "replica",
+                "empty");
     auto phaseRow = [&](const QString &name, const QString &phase, bool withMemory) {
-        const QString noMemory = QStringLiteral("-");
-        std::printf("%-40s %12s %12s %14s %14s\n", qPrintable(name),
-                    qPrintable(fixed(median(lessonPhases.ms.value(phase)), 1)),
-                    qPrintable(fixed(median(replicaPhases.ms.value(phase)), 1)),
-                    qPrintable(withMemory ? fixed(median(lessonPhases.mib.value(phase)), 1) : noMemory),
-                    qPrintable(withMemory ? fixed(median(replicaPhases.mib.value(phase)), 1) : noMemory));
+        QStringList cells;
+        for (const Phases &p : std::as_const(phases))
+            cells.append(fixed(median(p.ms.value(phase)), 1));
+        for (const Phases &p : std::as_const(phases))
+            cells.append(withMemory ? fixed(median(p.mib.value(phase)), 1) : QStringLiteral("-"));
+        std::printf("%-38s", qPrintable(name));
+        for (const QString &cell : std::as_const(cells))
+            std::printf(" %8s", qPrintable(cell));
+        std::printf("\n");
     };
     for (const auto &[phase, name] : phaseNames)
         phaseRow(name, phase, true);
     phaseRow(QStringLiteral("frame reaches the X server"), QStringLiteral("seen"), false);
     phaseRow(QStringLiteral("exec to first frame, whole"), QStringLiteral("total"), false);
-    std::printf("%-40s %12s %12s %14s %14s\n", "peak resident memory (at exit)", "", "",
-                qPrintable(fixed(median(lessonPhases.mib.value(QStringLiteral("peak"))), 1)),
-                qPrintable(fixed(median(replicaPhases.mib.value(QStringLiteral("peak"))), 1)));
+    std::printf("%-38s %8s %8s %8s", "peak resident memory (at exit)", "", "", "");
+    for (const Phases &p : std::as_const(phases))
+        std::printf(" %8s", qPrintable(fixed(median(p.mib.value(QStringLiteral("peak"))), 1)));
+    std::printf("\n");
     return 0;
 }

@@ -11,8 +11,9 @@
 #include <ctime>
 #include <memory>
 
-// One start-up of the lesson window (bench_phases lesson) or of its plain Qt
-// replica (bench_phases replica), cut into phases. At the end of each phase
+// One start-up of the lesson window (bench_phases lesson), of its plain Qt
+// replica (bench_phases replica) or of an empty window of the same size
+// (bench_phases empty, which needs no faces), cut into phases. At the end of each phase
 // the time on the system's monotonic clock and the resident memory are
 // noted; once the first frame is painted they are written, one
 // "phase nanoseconds KiB" line each, to the file named by
@@ -107,17 +108,21 @@ int main(int argc, char *argv[])
     mark("application");
     QAccessible::isActive();
     mark("accessibility");
-    const bool lesson = app.arguments().value(1) == QLatin1String("lesson");
-    if (lesson)
+    const QString which = app.arguments().value(1);
+    if (which == QLatin1String("lesson"))
         EnsureWindowFaces();
-    else
+    else if (which == QLatin1String("replica"))
         ReplicaWindow::registerFaces();
     mark("faces");
     std::unique_ptr<QWidget> window;
-    if (lesson)
+    if (which == QLatin1String("lesson")) {
         window = std::make_unique<TForm1>();
-    else
+    } else if (which == QLatin1String("replica")) {
         window = std::make_unique<ReplicaWindow>();
+    } else {
+        window = std::make_unique<QWidget>();
+        window->setFixedSize(854, 533);
+    }
     mark("window");
     app.watched = window.get();
     window->show();
