@@ -32,6 +32,7 @@ struct Launch
 {
     double startupMs = -1;
     double peakMiB = -1;
+    double cpuMs = -1;
     qint64 spawnNs = 0;
 };
 
@@ -150,6 +151,8 @@ public:
         if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
             return {};
         result.peakMiB = double(usage.ru_maxrss) / 1024.0;
+        result.cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+                       + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
         // Drop what the closed window left in the queue.
         while (xcb_generic_event_t *event = xcb_poll_for_event(x.handle()))
             std::free(event);
@@ -318,12 +321,13 @@ int main(int argc, char *argv[])
         QStringList arguments;
         QList<double> startup;
         QList<double> peak;
+        QList<double> cpu;
     };
     QList<Program> programs = {
-        {QStringLiteral("Project1"), project1, {}, {}, {}},
-        {QStringLiteral("Replica"), replica, {}, {}, {}},
-        {QStringLiteral("EmptyWindow"), empty, {}, {}, {}},
-        {QStringLiteral("EmptyWindow text"), empty, {QStringLiteral("text")}, {}, {}},
+        {QStringLiteral("Project1"), project1, {}, {}, {}, {}},
+        {QStringLiteral("Replica"), replica, {}, {}, {}, {}},
+        {QStringLiteral("EmptyWindow"), empty, {}, {}, {}, {}},
+        {QStringLiteral("EmptyWindow text"), empty, {QStringLiteral("text")}, {}, {}, {}},
     };
     std::fprintf(stderr, "bench: start-up, %d launches of each program in turn...\n", launches);
     const QByteArray runtime = runtimeDir.path().toLocal8Bit();
@@ -340,6 +344,7 @@ int main(int argc, char *argv[])
             }
             program.startup.append(launch.startupMs);
             program.peak.append(launch.peakMiB);
+            program.cpu.append(launch.cpuMs);
         }
     }
     startupLoad.end();
@@ -435,6 +440,11 @@ int main(int argc, char *argv[])
     ratio("start-up", &Program::startup, programs.at(1), 1.10);
     ratio("start-up", &Program::startup, programs.at(2), 1.50);
     ratio("start-up", &Program::startup, programs.at(3), 0);
+    // CPU time is what a loaded machine distorts least: waiting for a core
+    // does not count. It covers the whole run, the idle wait and the exit too.
+    figures("CPU time (user+sys), exec to exit", "ms", &Program::cpu, 1);
+    ratio("CPU time", &Program::cpu, programs.at(1), 0);
+    ratio("CPU time", &Program::cpu, programs.at(2), 0);
     figures("peak resident memory", "MiB", &Program::peak, 1);
     ratio("peak memory", &Program::peak, programs.at(1), 1.05);
     ratio("peak memory", &Program::peak, programs.at(2), 1.20);
@@ -459,9 +469,9 @@ int main(int argc, char *argv[])
 
     std::printf("\nload average (1, 5, 15 min) before: %s, after: %s; %d cores\n", qPrintable(loadBefore.text()),
                 qPrintable(loadAfter.text()), cores());
-    std::printf("\n%-56s %10s  %-18s %-17s %-7s %s\n", "figure", "median", "spread (min .. max)", "goal", "", "load");
+    std::printf("\n%-60s %10s  %-18s %-17s %-7s %s\n", "figure", "median", "spread (min .. max)", "goal", "", "load");
     for (const Row &row : rows)
-        std::printf("%-56s %10s  %-18s %-17s %-7s %s\n", qPrintable(row.figure), qPrintable(row.value),
+        std::printf("%-60s %10s  %-18s %-17s %-7s %s\n", qPrintable(row.figure), qPrintable(row.value),
                     qPrintable(row.spread), qPrintable(row.goal), qPrintable(row.verdict),
                     row.loaded ? "LOADED" : "");
     std::printf("\nLOADED: taken while the 1-minute load average was above 0.5 per core at the start or the end "
@@ -473,7 +483,8 @@ int main(int argc, char *argv[])
                     qPrintable(stepLoad.before.text()), qPrintable(stepLoad.after.text()),
                     qPrintable(cadenceLoad.before.text()), qPrintable(cadenceLoad.after.text()),
                     qPrintable(runsLoad.before.text()), qPrintable(runsLoad.after.text()));
-    std::printf(")\nstart-up and memory: %d launches of each (the window with text is no goal)\n", launches);
+    std::printf(")\nstart-up and memory: %d launches of each (the window with text and the CPU times are no goal)\n",
+                launches);
     if (!startupOnly)
         std::printf("step: %lld steps (spread over 5 blocks, %.1f paints per step); automatic run: %lld intervals "
                     "over %lld runs; memory: %d runs, manual and automatic in turn\n",
