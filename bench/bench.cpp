@@ -1,8 +1,7 @@
 #include "xdriver.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -13,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,9 +21,10 @@ extern char **environ;
 
 // make bench: prints one table of the lesson program's costs, each figure
 // the median of repeated runs with its spread, beside the goal it is held
-// to. Start-up and peak memory are measured on the real Project1 and on an
-// empty Qt Widgets window of the same size, in turn, on the X server the
-// bench runs on; the other figures come from bench_probe.
+// to. Start-up and peak memory are measured on the real Project1, on its
+// plain Qt replica (the floor) and on an empty Qt Widgets window of the same
+// size, in turn, on the X server the bench runs on; bench_phases cuts the
+// start-up into phases, and the other figures come from bench_probe.
 
 namespace {
 
@@ -31,7 +32,16 @@ struct Launch
 {
     double startupMs = -1;
     double peakMiB = -1;
+    double cpuMs = -1;
+    qint64 spawnNs = 0;
 };
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 double percentile(QList<double> values, double p)
 {
@@ -79,7 +89,8 @@ public:
 
     bool isReady() const { return ready; }
 
-    Launch measure(const QString &program, const QByteArray &runtimeDir, const char *argument = nullptr)
+    Launch measure(const QString &program, const QByteArray &runtimeDir, const QStringList &arguments = {},
+                   const QByteArray &phasesFile = {})
     {
         Launch result;
         const QByteArray path = program.toLocal8Bit();
@@ -91,16 +102,22 @@ public:
         }
         environment.append("QT_QPA_PLATFORM=xcb");
         environment.append("XDG_RUNTIME_DIR=" + runtimeDir);
+        if (!phasesFile.isEmpty())
+            environment.append("LESSON_BENCH_PHASES=" + phasesFile);
         QList<char *> envp;
         for (QByteArray &entry : environment)
             envp.append(entry.data());
         envp.append(nullptr);
-        char *argv[] = {const_cast<char *>(path.constData()), const_cast<char *>(argument), nullptr};
-
-        QElapsedTimer clock;
-        clock.start();
+        QList<QByteArray> argumentBytes = {path};
+        for (const QString &argument : arguments)
+            argumentBytes.append(argument.toLocal8Bit());
+        QList<char *> argv;
+        for (QByteArray &argument : argumentBytes)
+            argv.append(argument.data());
+        argv.append(nullptr);
+        result.spawnNs = monotonicNs();
         pid_t pid = 0;
-        if (posix_spawn(&pid, path.constData(), nullptr, nullptr, argv, envp.data()) != 0)
+        if (posix_spawn(&pid, path.constData(), nullptr, nullptr, argv.data(), envp.data()) != 0)
             return result;
 
         xcb_window_t window = XCB_NONE;
@@ -121,7 +138,7 @@ public:
             } else if (type == damageEvent) {
                 auto *notify = reinterpret_cast<xcb_damage_notify_event_t *>(event);
                 if (notify->drawable == window)
-                    result.startupMs = double(clock.nsecsElapsed()) / 1e6;
+                    result.startupMs = double(monotonicNs() - result.spawnNs) / 1e6;
             }
             std::free(event);
         }
@@ -134,6 +151,8 @@ public:
         if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
             return {};
         result.peakMiB = double(usage.ru_maxrss) / 1024.0;
+        result.cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+                       + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
         // Drop what the closed window left in the queue.
         while (xcb_generic_event_t *event = xcb_poll_for_event(x.handle()))
             std::free(event);
@@ -179,20 +198,103 @@ struct Row
     QString spread;
     QString goal;
     QString verdict;
+    bool loaded = false;
 };
 
 QString verdict(bool met) { return met ? QStringLiteral("met") : QStringLiteral("MISSED"); }
+
+// The machine's load while a part of the bench ran: the 1-, 5- and
+// 15-minute load averages when it began and when it ended. A part counts as
+// taken under load when the 1-minute figure was above half a core at either
+// end.
+struct LoadAverage
+{
+    double one = 0, five = 0, fifteen = 0;
+
+    static LoadAverage now()
+    {
+        LoadAverage load;
+        if (FILE *file = std::fopen("/proc/loadavg", "r")) {
+            if (std::fscanf(file, "%lf %lf %lf", &load.one, &load.five, &load.fifteen) != 3)
+                load = {};
+            std::fclose(file);
+        }
+        return load;
+    }
+
+    QString text() const { return QStringLiteral("%1 %2 %3").arg(one, 0, 'f', 2).arg(five, 0, 'f', 2).arg(fifteen, 0, 'f', 2); }
+};
+
+int cores()
+{
+    return std::max(1, QThread::idealThreadCount());
+}
+
+struct LoadSpan
+{
+    LoadAverage before = LoadAverage::now();
+    LoadAverage after;
+
+    void end() { after = LoadAverage::now(); }
+    bool loaded() const { return std::max(before.one, after.one) > 0.5 * cores(); }
+};
+
+// The phases bench_phases notes, in order, with the names the table gives them.
+const QList<std::pair<QString, QString>> phaseNames = {
+    {QStringLiteral("main"), QStringLiteral("exec to main (loader, libraries)")},
+    {QStringLiteral("application"), QStringLiteral("QApplication (platform, X connection)")},
+    {QStringLiteral("accessibility"), QStringLiteral("accessibility bridge")},
+    {QStringLiteral("faces"), QStringLiteral("window faces (font database)")},
+    {QStringLiteral("window"), QStringLiteral("window constructed")},
+    {QStringLiteral("shown"), QStringLiteral("show (polish, native window)")},
+    {QStringLiteral("frame"), QStringLiteral("first frame painted and flushed")},
+};
+
+// One start-up in phases: the length of each phase (ms) and the resident
+// memory at its end (MiB), then the frame's way to the X server and the peak.
+struct Phases
+{
+    QMap<QString, QList<double>> ms;
+    QMap<QString, QList<double>> mib;
+
+    bool add(const Launch &launch, const QString &file)
+    {
+        QFile marks(file);
+        if (launch.startupMs < 0 || !marks.open(QIODevice::ReadOnly))
+            return false;
+        QMap<QString, std::pair<qint64, qint64>> noted;
+        for (const QByteArray &line : marks.readAll().split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() == 3)
+                noted.insert(QString::fromLatin1(words.at(0)), {words.at(1).toLongLong(), words.at(2).toLongLong()});
+        }
+        qint64 previous = launch.spawnNs;
+        for (const auto &[phase, name] : phaseNames) {
+            if (!noted.contains(phase))
+                return false;
+            ms[phase].append(double(noted.value(phase).first - previous) / 1e6);
+            mib[phase].append(double(noted.value(phase).second) / 1024.0);
+            previous = noted.value(phase).first;
+        }
+        ms[QStringLiteral("seen")].append(launch.startupMs - double(previous - launch.spawnNs) / 1e6);
+        ms[QStringLiteral("total")].append(launch.startupMs);
+        mib[QStringLiteral("peak")].append(launch.peakMiB);
+        return true;
+    }
+};
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString dir = QCoreApplication::applicationDirPath();
-    const QString project1 = QDir(dir).filePath(QStringLiteral("../src/Project1"));
-    const QString empty = QDir(dir).filePath(QStringLiteral("EmptyWindow"));
-    const QString probePath = QDir(dir).filePath(QStringLiteral("bench_probe"));
+    const QString project1 = QStringLiteral(LESSON_PROJECT1);
+    const QString replica = QStringLiteral(LESSON_REPLICA);
+    const QString empty = QStringLiteral(LESSON_EMPTY_WINDOW);
+    const QString phasesPath = QStringLiteral(LESSON_PHASES);
+    const QString probePath = QStringLiteral(LESSON_PROBE);
     constexpr int launches = 15;
+    constexpr int phaseLaunches = 11;
     constexpr int stepCount = 20000;
     constexpr int autoRuns = 3;
     constexpr int runCount = 10000;
@@ -208,41 +310,84 @@ int main(int argc, char *argv[])
         return 1;
     }
     QTemporaryDir runtimeDir;
+    const LoadAverage loadBefore = LoadAverage::now();
 
+    // Project1, the replica, the empty window and the one with text, in
+    // turns that rotate.
+    struct Program
+    {
+        QString name;
+        QString path;
+        QStringList arguments;
+        QList<double> startup;
+        QList<double> peak;
+        QList<double> cpu;
+    };
+    QList<Program> programs = {
+        {QStringLiteral("Project1"), project1, {}, {}, {}, {}},
+        {QStringLiteral("Replica"), replica, {}, {}, {}, {}},
+        {QStringLiteral("EmptyWindow"), empty, {}, {}, {}, {}},
+        {QStringLiteral("EmptyWindow text"), empty, {QStringLiteral("text")}, {}, {}, {}},
+    };
     std::fprintf(stderr, "bench: start-up, %d launches of each program in turn...\n", launches);
-    QList<double> startLesson, startEmpty, startText, peakLesson, peakEmpty, peakText;
     const QByteArray runtime = runtimeDir.path().toLocal8Bit();
-    meter.measure(empty, runtime); // warm the file cache
-    meter.measure(project1, runtime);
+    LoadSpan startupLoad;
+    for (const Program &program : std::as_const(programs))
+        meter.measure(program.path, runtime, program.arguments); // warm the file cache
     for (int k = 0; k < launches; ++k) {
-        // Project1, the empty window and the one with text, in turns that rotate.
-        for (int turn = 0; turn < 3; ++turn) {
-            const int which = (turn + k) % 3;
-            const Launch launch = which == 0 ? meter.measure(project1, runtime)
-                                             : meter.measure(empty, runtime, which == 2 ? "text" : nullptr);
+        for (qsizetype turn = 0; turn < programs.size(); ++turn) {
+            Program &program = programs[(turn + k) % programs.size()];
+            const Launch launch = meter.measure(program.path, runtime, program.arguments);
             if (launch.startupMs < 0 || launch.peakMiB < 0) {
-                std::fprintf(stderr, "bench: a launch of %s failed\n", which == 0 ? "Project1" : "EmptyWindow");
+                std::fprintf(stderr, "bench: a launch of %s failed\n", qPrintable(program.name));
                 return 1;
             }
-            (which == 0 ? startLesson : which == 1 ? startEmpty : startText).append(launch.startupMs);
-            (which == 0 ? peakLesson : which == 1 ? peakEmpty : peakText).append(launch.peakMiB);
+            program.startup.append(launch.startupMs);
+            program.peak.append(launch.peakMiB);
+            program.cpu.append(launch.cpuMs);
         }
     }
-    QList<double> startRatios, peakRatios;
-    for (int k = 0; k < launches; ++k) {
-        startRatios.append(startLesson.at(k) / startEmpty.at(k));
-        peakRatios.append(peakLesson.at(k) / peakEmpty.at(k));
-    }
+    startupLoad.end();
 
-    std::fprintf(stderr, "bench: %d steps offscreen...\n", stepCount);
-    const auto steps = probe(probePath, {QStringLiteral("steps"), QString::number(stepCount)},
-                             QStringLiteral("offscreen"), runtimeDir.path());
-    std::fprintf(stderr, "bench: %d automatic runs in real time (about %d s)...\n", autoRuns, autoRuns * 31);
-    const auto cadence = probe(probePath, {QStringLiteral("cadence"), QString::number(autoRuns)},
-                               QStringLiteral("xcb"), runtimeDir.path());
-    std::fprintf(stderr, "bench: %d complete runs in one process...\n", runCount);
-    const auto runs = probe(probePath, {QStringLiteral("runs"), QString::number(runCount)},
-                            QStringLiteral("offscreen"), runtimeDir.path());
+    std::fprintf(stderr, "bench: start-up in phases, %d launches of the window, the replica and the empty window "
+                 "in turn...\n", phaseLaunches);
+    LoadSpan phaseLoad;
+    const QStringList phaseModes = {QStringLiteral("lesson"), QStringLiteral("replica"), QStringLiteral("empty")};
+    QList<Phases> phases(phaseModes.size());
+    const QString marksFile = runtimeDir.filePath(QStringLiteral("phases"));
+    for (int k = 0; k < phaseModes.size() * phaseLaunches; ++k) {
+        const auto mode = k % phaseModes.size();
+        QFile::remove(marksFile);
+        const Launch launch = meter.measure(phasesPath, runtime, {phaseModes.at(mode)}, marksFile.toLocal8Bit());
+        if (!phases[mode].add(launch, marksFile)) {
+            std::fprintf(stderr, "bench: a launch of bench_phases failed\n");
+            return 1;
+        }
+    }
+    phaseLoad.end();
+
+    // "bench startup" measures the start-up and memory only.
+    const bool startupOnly = app.arguments().contains(QStringLiteral("startup"));
+    LoadSpan stepLoad, cadenceLoad, runsLoad;
+    QMap<QString, QList<double>> steps, cadence, runs;
+    if (!startupOnly) {
+        std::fprintf(stderr, "bench: %d steps offscreen...\n", stepCount);
+        stepLoad = {};
+        steps = probe(probePath, {QStringLiteral("steps"), QString::number(stepCount)},
+                      QStringLiteral("offscreen"), runtimeDir.path());
+        stepLoad.end();
+        std::fprintf(stderr, "bench: %d automatic runs in real time (about %d s)...\n", autoRuns, autoRuns * 31);
+        cadenceLoad = {};
+        cadence = probe(probePath, {QStringLiteral("cadence"), QString::number(autoRuns)},
+                        QStringLiteral("xcb"), runtimeDir.path());
+        cadenceLoad.end();
+        std::fprintf(stderr, "bench: %d complete runs in one process...\n", runCount);
+        runsLoad = {};
+        runs = probe(probePath, {QStringLiteral("runs"), QString::number(runCount)},
+                     QStringLiteral("offscreen"), runtimeDir.path());
+        runsLoad.end();
+    }
+    const LoadAverage loadAfter = LoadAverage::now();
 
     QList<double> stepUs;
     for (double ns : steps.value(QStringLiteral("step-ns")))
@@ -270,53 +415,105 @@ int main(int argc, char *argv[])
         return std::abs(s - 31.0) <= 0.1;
     });
     const double p99 = percentile(stepUs, 0.99);
-    const double startRatio = median(startLesson) / median(startEmpty);
-    const double peakRatio = median(peakLesson) / median(peakEmpty);
 
-    const QList<Row> rows = {
-        {QStringLiteral("start-up, exec to first frame: Project1 (ms)"), fixed(median(startLesson), 1),
-         spread(startLesson, 1), {}, {}},
-        {QStringLiteral("start-up, exec to first frame: empty window (ms)"), fixed(median(startEmpty), 1),
-         spread(startEmpty, 1), {}, {}},
-        {QStringLiteral("start-up ratio (of medians; spread: per pair)"), fixed(startRatio, 2),
-         spread(startRatios, 2), QStringLiteral("<= 1.25"), verdict(startRatio <= 1.25)},
-        {QStringLiteral("  reference: empty window with one line of text (ms)"), fixed(median(startText), 1),
-         spread(startText, 1), {}, {}},
-        {QStringLiteral("  reference: Project1 / window with text"), fixed(median(startLesson) / median(startText), 2),
-         {}, {}, {}},
-        {QStringLiteral("peak resident memory: Project1 (MiB)"), fixed(median(peakLesson), 1),
-         spread(peakLesson, 1), {}, {}},
-        {QStringLiteral("peak resident memory: empty window (MiB)"), fixed(median(peakEmpty), 1),
-         spread(peakEmpty, 1), {}, {}},
-        {QStringLiteral("peak memory ratio (of medians; spread: per pair)"), fixed(peakRatio, 2),
-         spread(peakRatios, 2), QStringLiteral("<= 1.15"), verdict(peakRatio <= 1.15)},
-        {QStringLiteral("  reference: empty window with one line of text (MiB)"), fixed(median(peakText), 1),
-         spread(peakText, 1), {}, {}},
-        {QStringLiteral("  reference: Project1 / window with text"), fixed(median(peakLesson) / median(peakText), 2),
-         {}, {}, {}},
-        {QStringLiteral("one step + repaint, offscreen: median (us)"), fixed(median(stepUs), 1),
-         spread(blockMedians, 1), {}, {}},
-        {QStringLiteral("one step + repaint, offscreen: p99 (us)"), fixed(p99, 1), spread(blockP99s, 1),
-         QStringLiteral("<= 1000"), verdict(p99 <= 1000.0)},
-        {QStringLiteral("automatic run: tick after previous step's end (ms)"), fixed(median(intervalMs), 2),
-         spread(intervalMs, 2), QStringLiteral("each 995 .. 1005"), verdict(intervalsMet)},
-        {QStringLiteral("automatic run: Auto pressed to last step done (s)"), fixed(median(runS), 3),
-         spread(runS, 3), QStringLiteral("each 30.9 .. 31.1"), verdict(runsMet)},
-        {QStringLiteral("resident memory after 1 run (KiB)"), fixed(rss.value(0), 0), {}, {}, {}},
-        {QStringLiteral("resident memory after 10,000 runs (KiB)"), fixed(rss.value(1), 0), {}, {}, {}},
-        {QStringLiteral("growth over 10,000 runs (KiB)"), fixed(growth, 0), {}, QStringLiteral("<= 256"),
-         verdict(growth <= 256.0)},
+    const bool startupLoaded = startupLoad.loaded();
+    QList<Row> rows;
+    auto figures = [&](const char *what, const char *unit, QList<double> Program::*values, int decimals) {
+        for (const Program &program : std::as_const(programs))
+            rows.append({QStringLiteral("%1: %2 (%3)").arg(QLatin1String(what), program.name, QLatin1String(unit)),
+                         fixed(median(program.*values), decimals), spread(program.*values, decimals), {}, {},
+                         startupLoaded});
     };
+    // Project1 against a reference: the ratio of the medians, with the
+    // ratios of the launches taken in the same turn as its spread.
+    auto ratio = [&](const char *what, QList<double> Program::*values, const Program &reference, double goal) {
+        const Program &lesson = programs.first();
+        QList<double> pairs;
+        for (qsizetype k = 0; k < (lesson.*values).size(); ++k)
+            pairs.append((lesson.*values).at(k) / (reference.*values).at(k));
+        const double value = median(lesson.*values) / median(reference.*values);
+        rows.append({QStringLiteral("%1: Project1 / %2").arg(QLatin1String(what), reference.name), fixed(value, 2),
+                     spread(pairs, 2), goal > 0 ? QStringLiteral("<= %1").arg(goal, 0, 'f', 2) : QString(),
+                     goal > 0 ? verdict(value <= goal) : QString(), startupLoaded});
+    };
+    figures("start-up, exec to first frame", "ms", &Program::startup, 1);
+    ratio("start-up", &Program::startup, programs.at(1), 1.10);
+    ratio("start-up", &Program::startup, programs.at(2), 1.50);
+    ratio("start-up", &Program::startup, programs.at(3), 0);
+    // CPU time is what a loaded machine distorts least: waiting for a core
+    // does not count. It covers the whole run, the idle wait and the exit too.
+    figures("CPU time (user+sys), exec to exit", "ms", &Program::cpu, 1);
+    ratio("CPU time", &Program::cpu, programs.at(1), 0);
+    ratio("CPU time", &Program::cpu, programs.at(2), 0);
+    figures("peak resident memory", "MiB", &Program::peak, 1);
+    ratio("peak memory", &Program::peak, programs.at(1), 1.05);
+    ratio("peak memory", &Program::peak, programs.at(2), 1.20);
+    ratio("peak memory", &Program::peak, programs.at(3), 0);
+    const QList<Row> probeRows = {
+        {QStringLiteral("one step + repaint, offscreen: median (us)"), fixed(median(stepUs), 1),
+         spread(blockMedians, 1), {}, {}, stepLoad.loaded()},
+        {QStringLiteral("one step + repaint, offscreen: p99 (us)"), fixed(p99, 1), spread(blockP99s, 1),
+         QStringLiteral("<= 1000"), verdict(p99 <= 1000.0), stepLoad.loaded()},
+        {QStringLiteral("automatic run: tick after previous step's end (ms)"), fixed(median(intervalMs), 2),
+         spread(intervalMs, 2), QStringLiteral("each 995 .. 1005"), verdict(intervalsMet), cadenceLoad.loaded()},
+        {QStringLiteral("automatic run: Auto pressed to last step done (s)"), fixed(median(runS), 3),
+         spread(runS, 3), QStringLiteral("each 30.9 .. 31.1"), verdict(runsMet), cadenceLoad.loaded()},
+        {QStringLiteral("resident memory after 1 run (KiB)"), fixed(rss.value(0), 0), {}, {}, {}, runsLoad.loaded()},
+        {QStringLiteral("resident memory after 10,000 runs (KiB)"), fixed(rss.value(1), 0), {}, {}, {},
+         runsLoad.loaded()},
+        {QStringLiteral("growth over 10,000 runs (KiB)"), fixed(growth, 0), {}, QStringLiteral("<= 256"),
+         verdict(growth <= 256.0), runsLoad.loaded()},
+    };
+    if (!startupOnly)
+        rows += probeRows;
 
-    std::printf("\n%-52s %12s  %-20s %-18s %s\n", "figure", "median", "spread (min .. max)", "goal", "");
+    std::printf("\nload average (1, 5, 15 min) before: %s, after: %s; %d cores\n", qPrintable(loadBefore.text()),
+                qPrintable(loadAfter.text()), cores());
+    std::printf("\n%-60s %10s  %-18s %-17s %-7s %s\n", "figure", "median", "spread (min .. max)", "goal", "", "load");
     for (const Row &row : rows)
-        std::printf("%-52s %12s  %-20s %-18s %s\n", qPrintable(row.figure), qPrintable(row.value),
-                    qPrintable(row.spread), qPrintable(row.goal), qPrintable(row.verdict));
-    std::printf("\nstart-up and memory: %d launches of each (the references are no goal); step: %lld steps (spread over 5 blocks, "
-                "%.1f paints per step); automatic run: %lld intervals over %lld runs; "
-                "memory: %d runs, manual and automatic in turn\n",
-                launches, qlonglong(stepUs.size()),
-                steps.value(QStringLiteral("paints-per-step-x1000")).value(0) / 1000.0,
-                qlonglong(intervalMs.size()), qlonglong(runS.size()), runCount);
+        std::printf("%-60s %10s  %-18s %-17s %-7s %s\n", qPrintable(row.figure), qPrintable(row.value),
+                    qPrintable(row.spread), qPrintable(row.goal), qPrintable(row.verdict),
+                    row.loaded ? "LOADED" : "");
+    std::printf("\nLOADED: taken while the 1-minute load average was above 0.5 per core at the start or the end "
+                "of that part (start-up %s .. %s, phases %s .. %s",
+                qPrintable(startupLoad.before.text()), qPrintable(startupLoad.after.text()),
+                qPrintable(phaseLoad.before.text()), qPrintable(phaseLoad.after.text()));
+    if (!startupOnly)
+        std::printf(", steps %s .. %s, automatic runs %s .. %s, many runs %s .. %s",
+                    qPrintable(stepLoad.before.text()), qPrintable(stepLoad.after.text()),
+                    qPrintable(cadenceLoad.before.text()), qPrintable(cadenceLoad.after.text()),
+                    qPrintable(runsLoad.before.text()), qPrintable(runsLoad.after.text()));
+    std::printf(")\nstart-up and memory: %d launches of each (the window with text and the CPU times are no goal)\n",
+                launches);
+    if (!startupOnly)
+        std::printf("step: %lld steps (spread over 5 blocks, %.1f paints per step); automatic run: %lld intervals "
+                    "over %lld runs; memory: %d runs, manual and automatic in turn\n",
+                    qlonglong(stepUs.size()), steps.value(QStringLiteral("paints-per-step-x1000")).value(0) / 1000.0,
+                    qlonglong(intervalMs.size()), qlonglong(runS.size()), runCount);
+
+    std::printf("\nwhere start-up goes: bench_phases, %d launches of each in turn; median length of each phase "
+                "(ms) and resident memory at its end (MiB)%s\n",
+                phaseLaunches, phaseLoad.loaded() ? " (LOADED)" : "");
+    std::printf("%-38s %8s %8s %8s %8s %8s %8s\n", "phase", "window", "replica", "empty", "window", "replica",
+                "empty");
+    auto phaseRow = [&](const QString &name, const QString &phase, bool withMemory) {
+        QStringList cells;
+        for (const Phases &p : std::as_const(phases))
+            cells.append(fixed(median(p.ms.value(phase)), 1));
+        for (const Phases &p : std::as_const(phases))
+            cells.append(withMemory ? fixed(median(p.mib.value(phase)), 1) : QStringLiteral("-"));
+        std::printf("%-38s", qPrintable(name));
+        for (const QString &cell : std::as_const(cells))
+            std::printf(" %8s", qPrintable(cell));
+        std::printf("\n");
+    };
+    for (const auto &[phase, name] : phaseNames)
+        phaseRow(name, phase, true);
+    phaseRow(QStringLiteral("frame reaches the X server"), QStringLiteral("seen"), false);
+    phaseRow(QStringLiteral("exec to first frame, whole"), QStringLiteral("total"), false);
+    std::printf("%-38s %8s %8s %8s", "peak resident memory (at exit)", "", "", "");
+    for (const Phases &p : std::as_const(phases))
+        std::printf(" %8s", qPrintable(fixed(median(p.mib.value(QStringLiteral("peak"))), 1)));
+    std::printf("\n");
     return 0;
 }
