@@ -8,7 +8,8 @@ with espeak-ng into ALSA's null device. The keyboard alone drives a whole
 manual run and part of an automatic one (Pause, resume, Stop); after each key
 or timer step the check reads what Orca said from its debug log and compares
 it with what the step must say: the line and its statement, the variable and
-its value, the number printed, the closing line with all numbers printed.
+its value, the number printed, the closing line with all numbers printed;
+once, Orca's flat review must find the values the cells show.
 
 Usage: follow_with_orca.py PROJECT1
 """
@@ -81,7 +82,7 @@ def wait_until(what, condition, deadline=DEADLINE):
 class Speech:
     """What Orca said, read from its debug log in order."""
 
-    LINE = re.compile(r"SPEECH OUTPUT: '(.*?)' ?(?:\{.*\})?$")
+    LINE = re.compile(r"SPEECH OUTPUT: '(.*?)' ?(?:\[?\{.*\}\]?)?$")
 
     def __init__(self, log):
         self.log = log
@@ -207,6 +208,24 @@ def key(name):
     subprocess.run(["xdotool", "key", name], check=True)
 
 
+def flat_review_cells(speech, i, a):
+    """Orca's flat review, a line at a time upwards from the focus (keypad
+    Home, Orca's "previous line") up to the cells' names "I: A:": a line on the
+    way reads the cells' values."""
+    lines = []
+    for _ in range(30):
+        key("KP_Home")
+        lines.append(speech.next())
+        if lines[-1] == "I: A:":
+            break
+    else:
+        raise Failure("Orca's flat review did not come to the cells' names: %r" % lines)
+    values = "%s %s" % (i, a)
+    if values not in lines:
+        raise Failure("Orca's flat review read %r, without the cells' values %r" % (lines, values))
+    print("  %-24s %s" % ("flat review, cells:", values))
+
+
 def begin_run(speech, button, focus_then):
     """Space on the focused button begins a run: its first step is spoken after
     the key's echo and the focus's move to the next button."""
@@ -223,6 +242,8 @@ def manual_run(speech):
     for press in range(1, 31):
         key("space")
         steps.check(speech.notification(), "Next %d" % press)
+        if press == 1:
+            flat_review_cells(speech, steps.i, steps.a)
     key("space")
     steps.end(speech.notification(), "Next 31 (end)")
     said_before(speech, ["space ", "Auto push button."])
