@@ -33,11 +33,13 @@ DRAW = re.compile(r"Строка 8: a := random\(100\)\. a = (\d{1,2})\.")
 PRINT = "Строка 9: write(a:3). Экран: {a}. прочитано a = {a}."
 END = "Программа закончена..."
 
-# Orca as installed, with two changes for a check on a shared machine: its
-# debug file line-buffered, so that the log can be read while Orca speaks, and
+# Orca as installed, with three changes for a check on a shared machine: its
+# debug file line-buffered, so that the log can be read while Orca speaks;
 # AT-SPI's time limit for an answer from the application raised from 0.8 s to
 # 15 s, so that a slow answer on a loaded machine does not make Orca give the
-# application up as hung.
+# application up as hung; and Orca's refusal to start while any process named
+# orca runs for this user left out: it looks across the whole machine, but
+# this Orca has a D-Bus session of its own and meets no other.
 ORCA_FOR_CHECK = """
 import builtins, runpy, sys
 import gi
@@ -52,7 +54,9 @@ def line_buffered(file, mode='r', *args, **kwargs):
     return plain_open(file, mode, *args, **kwargs)
 builtins.open = line_buffered
 sys.argv = ['orca', '--debug-file', log]
-runpy.run_path('/usr/bin/orca', run_name='__main__')
+launcher = runpy.run_path('/usr/bin/orca', run_name='orca_launcher')
+launcher['main'].__globals__['otherOrcas'] = lambda: []
+sys.exit(launcher['main']())
 """
 
 SPEECHD_CONF = """LogLevel 3
