@@ -8,7 +8,7 @@ BUILD_TYPE ?= RelWithDebInfo
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test test-sanitize bench build configure clean
+.PHONY: all run test test-screen-reader test-sanitize bench build configure clean
 .PHONY: install package package-check screenshots
 
 all: build
@@ -34,6 +34,12 @@ test:
 	@scripts/install-deps test
 	@$(MAKE) --no-print-directory build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Only the check that follows a run with the Orca screen reader (part of `make test`).
+test-screen-reader:
+	@scripts/install-deps test
+	@$(MAKE) --no-print-directory build TESTING=ON
+	cd $(BUILD_DIR) && ctest --output-on-failure -L screen-reader
 
 # The whole suite again, built under AddressSanitizer and
 # UndefinedBehaviorSanitizer in its own build directory.

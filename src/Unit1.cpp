@@ -2,6 +2,7 @@
 
 #include "toolkit/fonts.h"
 #include "toolkit/runtime.h"
+#include "toolkit/tannouncer.h"
 #include "toolkit/tbitbtn.h"
 #include "toolkit/tdocklayout.h"
 #include "toolkit/tlabel.h"
@@ -38,6 +39,16 @@ constexpr int loopLine = 6;
 constexpr int drawLine = 8;
 constexpr int printLine = 9;
 const TLineSet loopBody = {6, 7, 8, 9, 10};
+
+// What a screen reader says for a highlighted line: its number and its
+// statement, without the indentation and the closing semicolon.
+QString SpokenLine(int line, const QString &text)
+{
+    QString statement = text.trimmed();
+    if (statement.endsWith(QLatin1Char(';')))
+        statement.chop(1);
+    return QStringLiteral("Строка %1: %2").arg(line).arg(statement);
+}
 
 } // namespace
 
@@ -132,6 +143,9 @@ TForm1::TForm1()
 
     Timer1 = new TTimer(this);
     Timer1->setObjectName("Timer1");
+
+    Announcer = new TAnnouncer(this);
+    Announcer->setOpeningText(Label4->caption());
 
     connect(bbStart, &TBitBtn::clicked, this, &TForm1::bbStartClick);
     connect(bbNext, &TBitBtn::clicked, this, &TForm1::bbNextClick);
@@ -232,8 +246,10 @@ void TForm1::HighlightLine(int line)
 {
     for (TLabel *code : std::as_const(ACodeString))
         code->setColor(clWhite);
-    if (line >= 1 && line <= ACodeString.size())
+    if (line >= 1 && line <= ACodeString.size()) {
         ACodeString.at(line - 1)->setColor(clYellow);
+        Announcer->say(SpokenLine(line, ACodeString.at(line - 1)->caption()));
+    }
 }
 
 void TForm1::ColorCodeLines(const TLineSet &lines)
@@ -248,8 +264,10 @@ void TForm1::ColorCodeLines(const TLineSet &lines)
 void TForm1::ShowCellValue(TPanel *cell, const QString &text, bool markWritten)
 {
     cell->setCaption(text);
-    if (markWritten)
+    if (markWritten) {
         MarkCellWritten(cell);
+        Announcer->say(cell->accessibleName() + QStringLiteral(" = ") + text);
+    }
 }
 
 void TForm1::MarkCell(TPanel *cell, int mode)
@@ -272,6 +290,8 @@ void TForm1::MarkCell(TPanel *cell, int mode)
 void TForm1::MarkCellRead(TPanel *cell)
 {
     MarkCell(cell, -1);
+    Announcer->say(QStringLiteral("прочитано ") + cell->accessibleName() + QStringLiteral(" = ")
+                   + cell->caption());
 }
 
 void TForm1::MarkCellNormal(TPanel *cell)
@@ -292,11 +312,14 @@ void TForm1::ClearScreen()
 void TForm1::AppendToScreen(const QString &text)
 {
     mOut->appendToLastLine(text);
+    Announcer->say(QStringLiteral("Экран: ") + text.trimmed());
 }
 
 void TForm1::AddScreenLine(const QString &text)
 {
+    const QString printed = mOut->lines().join(QLatin1Char(' ')).simplified();
     mOut->addLine(text);
+    Announcer->say(printed.isEmpty() ? text : text + QStringLiteral(" Экран: ") + printed);
 }
 
 void TForm1::DoStep()
@@ -397,10 +420,12 @@ void TForm1::bbPauseAutoClick()
         Auto = false;
         Timer1->setEnabled(false);
         bbNext->setEnabled(true);
+        Announcer->say(QStringLiteral("Пауза"));
     } else {
         bbNext->setEnabled(false);
         Auto = true;
         Timer1->setEnabled(true);
+        Announcer->say(QStringLiteral("Продолжение"));
     }
 }
 

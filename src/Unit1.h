@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSet>
 
+class TAnnouncer;
 class TBitBtn;
 class TLabel;
 class TMemo;
@@ -98,6 +99,7 @@ private:
     bool Auto = false;
     qint32 NextStep = 0;
     QList<TLabel *> ACodeString;
+    TAnnouncer *Announcer;
 };
 
 #endif

@@ -22,6 +22,7 @@ struct TForm1TestAccess
     static const QList<TLabel *> &codeLines(const TForm1 &form) { return form.ACodeString; }
     static int nextStep(const TForm1 &form) { return form.NextStep; }
     static bool automatic(const TForm1 &form) { return form.Auto; }
+    static TAnnouncer *announcer(const TForm1 &form) { return form.Announcer; }
 };
 
 #endif

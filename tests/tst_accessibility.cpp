@@ -1,5 +1,7 @@
 #include "stepperfixture.h"
 #include "toolkit/runtime.h"
+#include "toolkit/tannouncer.h"
+#include "toolkit/tnotification.h"
 
 #include <QAccessible>
 #include <QRegularExpression>
@@ -24,6 +26,14 @@ private slots:
     void labels();
     void readOnlyTexts_data();
     void readOnlyTexts();
+    void windowIsAFrame();
+    void cellValuesAreText();
+    void stepsAnnounced_data();
+    void stepsAnnounced();
+    void wholeRunAnnounced();
+    void taskLineAnnouncedWhenActive();
+    void announcementsKeepTheirText();
+    void announcingPaintsNothing();
 
 private:
     QList<QAccessibleInterface *> all() const;
@@ -31,6 +41,7 @@ private:
     QAccessibleInterface *only(QAccessible::Role role, const QString &name) const;
 
     std::unique_ptr<StepperFixture> f;
+    QStringList opening;
 };
 
 namespace {
@@ -50,17 +61,65 @@ QString description(QAccessibleInterface *node)
     return node->text(QAccessible::Description);
 }
 
+QString shownText(QAccessibleInterface *node)
+{
+    QAccessibleTextInterface *text = node->textInterface();
+    return text ? text->text(0, text->characterCount()) : QStringLiteral("<no text>");
+}
+
+// Every notification shown, as a screen reader gets it when the widget is
+// shown: its interface and the name it has then. (Qt sends accessibility
+// events only while a platform bridge is active, which the offscreen platform
+// has not; the show event is the moment Qt would send its own.)
+struct Shown
+{
+    QAccessibleInterface *node;
+    QString name;
+};
+QList<Shown> notifications;
+
+class NotificationRecorder : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<TNotification *>(watched)) {
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(watched);
+            if (node && node->role() == QAccessible::Notification)
+                notifications.append({node, node->text(QAccessible::Name)});
+        }
+        return false;
+    }
+};
+NotificationRecorder recorder;
+
+QStringList said()
+{
+    QStringList names;
+    for (const Shown &shown : std::as_const(notifications))
+        names.append(shown.name);
+    return names;
+}
+
 } // namespace
 
 void tst_Accessibility::init()
 {
+    notifications.clear();
+    qApp->installEventFilter(&recorder);
     f = std::make_unique<StepperFixture>();
     QVERIFY(f->show());
+    f->form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f->form));
+    QTRY_COMPARE(notifications.size(), 1);
+    opening = said();
+    notifications.clear();
 }
 
 void tst_Accessibility::cleanup()
 {
     f.reset();
+    qApp->removeEventFilter(&recorder);
 }
 
 QList<QAccessibleInterface *> tst_Accessibility::all() const
@@ -150,6 +209,8 @@ void tst_Accessibility::cellsShowEveryValue()
             f->click(QStringLiteral("Next"));
         QCOMPARE(description(i), f->form.z_i->caption());
         QCOMPARE(description(a), f->form.z_a->caption());
+        QCOMPARE(shownText(i), f->form.z_i->caption());
+        QCOMPARE(shownText(a), f->form.z_a->caption());
         if (f->highlighted() == 8)
             QCOMPARE(description(a), IntToStr(f->form.x_a));
         if (description(i) != iValues.last())
@@ -214,6 +275,143 @@ void tst_Accessibility::readOnlyTexts()
     const QString shown = content->text(0, content->characterCount());
     const QRegularExpression expected(QRegularExpression::anchoredPattern(pattern));
     QVERIFY2(expected.match(shown).hasMatch(), qPrintable(shown));
+}
+
+void tst_Accessibility::windowIsAFrame()
+{
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&f->form);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Циклы со счетчиком. Случайные числа."));
+}
+
+void tst_Accessibility::cellValuesAreText()
+{
+    f->click(QStringLiteral("Start"));
+    f->clickNext(1);
+    for (TPanel *cell : {f->form.z_i, f->form.z_a}) {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(cell);
+        QAccessibleTextInterface *text = node->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->text(0, text->characterCount()), cell->caption());
+        const QRect onScreen(cell->mapToGlobal(QPoint(0, 0)), cell->size());
+        int right = onScreen.left();
+        for (int k = 0; k < text->characterCount(); ++k) {
+            const QRect character = text->characterRect(k);
+            QVERIFY2(onScreen.contains(character), qPrintable(QString::number(k)));
+            QVERIFY(character.left() >= right);
+            QCOMPARE(text->offsetAtPoint(character.center()), k);
+            right = character.right();
+        }
+        QVERIFY(!text->characterRect(text->characterCount()).isValid());
+    }
+}
+
+void tst_Accessibility::stepsAnnounced_data()
+{
+    QTest::addColumn<QString>("clicks");
+    QTest::addColumn<int>("nexts");
+    QTest::addColumn<QString>("announced");
+
+    // %1 stands for the number last drawn into a.
+    QTest::newRow("Start: the loop begins") << "Start" << 0 << "Строка 6: for i := 1 to 10 do. i = 1";
+    QTest::newRow("first Next: a is drawn") << "Start" << 1 << "Строка 8: a := random(100). a = %1";
+    QTest::newRow("second Next: a is printed")
+        << "Start" << 2 << "Строка 9: write(a:3). Экран: %1. прочитано a = %1";
+    QTest::newRow("third Next: i counts") << "Start" << 3 << "Строка 6: for i := 1 to 10 do. i = 2";
+    QTest::newRow("Stop at once") << "Start,Stop" << 0 << "Программа закончена...";
+    QTest::newRow("Stop after a number") << "Start" << 2 << "";
+    QTest::newRow("Pause in an automatic run") << "Auto,Pause" << 0 << "Пауза";
+    QTest::newRow("Pause again resumes") << "Auto,Pause,Pause" << 0 << "Продолжение";
+    QTest::newRow("Pause in a manual run") << "Start,Pause" << 0 << "Продолжение";
+}
+
+void tst_Accessibility::stepsAnnounced()
+{
+    QFETCH(QString, clicks);
+    QFETCH(int, nexts);
+    QFETCH(QString, announced);
+
+    const QStringList presses = clicks.split(QLatin1Char(','));
+    for (const QString &press : presses) {
+        const qsizetype before = notifications.size();
+        f->click(press);
+        QTRY_COMPARE(notifications.size(), before + 1);
+    }
+    for (int k = 0; k < nexts; ++k) {
+        const qsizetype before = notifications.size();
+        f->click(QStringLiteral("Next"));
+        QTRY_COMPARE(notifications.size(), before + 1);
+    }
+    if (announced.isEmpty()) {
+        const QString printed = IntToStr(f->form.x_a);
+        f->click(QStringLiteral("Stop"));
+        QTRY_COMPARE(said().last(), QStringLiteral("Программа закончена... Экран: ") + printed);
+        return;
+    }
+    if (announced.contains(QLatin1String("%1")))
+        announced = announced.arg(f->form.x_a);
+    QCOMPARE(said().last(), announced);
+    QCoreApplication::processEvents();
+    QCOMPARE(notifications.last().node->text(QAccessible::Name), said().last());
+}
+
+void tst_Accessibility::wholeRunAnnounced()
+{
+    f->click(QStringLiteral("Start"));
+    QTRY_COMPARE(notifications.size(), 1);
+    QStringList numbers;
+    for (int k = 0; k < 31; ++k) {
+        numbers.append(f->clickNext(1).isEmpty() ? QString() : IntToStr(f->form.x_a));
+        QTRY_COMPARE(notifications.size(), k + 2);
+    }
+    numbers.removeAll(QString());
+    QCOMPARE(numbers.size(), 10);
+    QCOMPARE(said().last(), QStringLiteral("Программа закончена... Экран: ") + numbers.join(QLatin1Char(' ')));
+    QCOMPARE(said().filter(QStringLiteral("Строка 6:")).size(), 11);
+    QCOMPARE(said().filter(QStringLiteral("прочитано a = ")).size(), 10);
+}
+
+void tst_Accessibility::taskLineAnnouncedWhenActive()
+{
+    const QString task = QStringLiteral("Задание: вывести на экран 10 случайных чисел от 0 до 99.");
+    QCOMPARE(opening, QStringList{task});
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    f->form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f->form));
+    f->click(QStringLiteral("Start"));
+    QTRY_COMPARE(notifications.size(), 1);
+    QCOMPARE(said().first(), QStringLiteral("Строка 6: for i := 1 to 10 do. i = 1"));
+}
+
+void tst_Accessibility::announcementsKeepTheirText()
+{
+    TAnnouncer *announcer = TForm1TestAccess::announcer(f->form);
+    const QStringList parts = {"one", "two", "three", "four"};
+    for (const QString &part : parts) {
+        announcer->say(part);
+        QTRY_COMPARE(announcer->text(), part);
+    }
+    QCOMPARE(said(), parts);
+    for (int k = 0; k < parts.size(); ++k)
+        QCOMPARE(notifications.at(k).node->text(QAccessible::Name), parts.at(k));
+    for (int k = 0; k + 1 < parts.size(); ++k)
+        QVERIFY(notifications.at(k).node->state().invisible);
+    QVERIFY(!notifications.last().node->state().invisible);
+}
+
+void tst_Accessibility::announcingPaintsNothing()
+{
+    f->click(QStringLiteral("Start"));
+    QTRY_COMPARE(notifications.size(), 1);
+    auto *shown = qobject_cast<QWidget *>(notifications.last().node->object());
+    QVERIFY(shown && shown->isVisible());
+    const QImage announcing = f->form.grab().toImage();
+    shown->hide();
+    QCOMPARE(f->form.grab().toImage(), announcing);
 }
 
 QTEST_MAIN(tst_Accessibility)

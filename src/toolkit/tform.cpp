@@ -1,5 +1,6 @@
 #include "toolkit/tform.h"
 
+#include "toolkit/accessibility.h"
 #include "toolkit/colors.h"
 #include "toolkit/fonts.h"
 #include "toolkit/tdocklayout.h"
@@ -12,6 +13,7 @@ TForm::TForm(const QString &caption, const QSize &clientSize)
                            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                            | Qt::MSWindowsFixedSizeDialogHint)
 {
+    EnsureAccessibleRoles();
     new TDockLayout(this);
     EnsureWindowFaces();
     setWindowTitle(caption);

@@ -1,0 +1,60 @@
+#include "toolkit/tannouncer.h"
+
+#include "toolkit/accessibility.h"
+#include "toolkit/tnotification.h"
+
+#include <QEvent>
+#include <QWidget>
+
+namespace {
+
+constexpr int ringSize = 16;
+
+} // namespace
+
+TAnnouncer::TAnnouncer(QWidget *window)
+    : QObject(window)
+{
+    EnsureAccessibleRoles();
+    for (int k = 0; k < ringSize; ++k)
+        ring.append(new TNotification(window));
+    window->installEventFilter(this);
+}
+
+void TAnnouncer::say(const QString &part)
+{
+    if (part.isEmpty())
+        return;
+    if (pending.isEmpty())
+        QMetaObject::invokeMethod(this, &TAnnouncer::announce, Qt::QueuedConnection);
+    pending.append(part);
+}
+
+void TAnnouncer::setOpeningText(const QString &text)
+{
+    opening = text;
+}
+
+QString TAnnouncer::text() const
+{
+    return ring.at(last)->text();
+}
+
+bool TAnnouncer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && event->type() == QEvent::WindowActivate && !opening.isEmpty()) {
+        say(opening);
+        opening.clear();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TAnnouncer::announce()
+{
+    if (pending.isEmpty())
+        return;
+    ring.at(last)->hide();
+    last = (last + 1) % ring.size();
+    ring.at(last)->announce(pending.join(QStringLiteral(". ")));
+    pending.clear();
+}

@@ -1,0 +1,370 @@
+#!/usr/bin/python3
+"""A blind learner's run of the lesson window, followed with Orca.
+
+Runs Debian's Orca against Project1 as a learner would have it: its own D-Bus
+session (the caller starts it, with dbus-run-session, on an X server from
+xvfb-run), the AT-SPI bus Orca starts through it, speech-dispatcher speaking
+with espeak-ng into ALSA's null device. The keyboard alone drives a whole
+manual run and part of an automatic one (Pause, resume, Stop); after each key
+or timer step the check reads what Orca said from its debug log and compares
+it with what the step must say: the line and its statement, the variable and
+its value, the number printed, the closing line with all numbers printed;
+once, Orca's flat review must find the values the cells show.
+
+Usage: follow_with_orca.py PROJECT1
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+DEADLINE = 90.0  # seconds for anything to happen on a loaded machine
+QUIET = 3.0      # seconds in which a paused or stopped run must say nothing
+
+TITLE = "Циклы со счетчиком. Случайные числа."
+TASK = "Задание: вывести на экран 10 случайных чисел от 0 до 99."
+LOOP = "Строка 6: for i := 1 to 10 do. i = {i}."
+DRAW = re.compile(r"Строка 8: a := random\(100\)\. a = (\d{1,2})\.")
+PRINT = "Строка 9: write(a:3). Экран: {a}. прочитано a = {a}."
+END = "Программа закончена..."
+
+# Orca as installed, with three changes for a check on a shared machine: its
+# debug file line-buffered, so that the log can be read while Orca speaks;
+# AT-SPI's time limit for an answer from the application raised from 0.8 s to
+# 15 s, so that a slow answer on a loaded machine does not make Orca give the
+# application up as hung; and Orca's refusal to start while any process named
+# orca runs for this user left out: it looks across the whole machine, but
+# this Orca has a D-Bus session of its own and meets no other.
+ORCA_FOR_CHECK = """
+import builtins, runpy, sys
+import gi
+gi.require_version('Atspi', '2.0')
+from gi.repository import Atspi
+Atspi.set_timeout(15000, 30000)
+log = sys.argv[1]
+plain_open = builtins.open
+def line_buffered(file, mode='r', *args, **kwargs):
+    if file == log and 'w' in mode:
+        return plain_open(file, mode, buffering=1, encoding='utf-8')
+    return plain_open(file, mode, *args, **kwargs)
+builtins.open = line_buffered
+sys.argv = ['orca', '--debug-file', log]
+launcher = runpy.run_path('/usr/bin/orca', run_name='orca_launcher')
+launcher['main'].__globals__['otherOrcas'] = lambda: []
+sys.exit(launcher['main']())
+"""
+
+SPEECHD_CONF = """LogLevel 3
+LogDir "{logs}"
+AudioOutputMethod "alsa"
+AudioALSADevice "null"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng
+DefaultLanguage "ru"
+"""
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_until(what, condition, deadline=DEADLINE):
+    end = time.monotonic() + deadline
+    while time.monotonic() < end:
+        result = condition()
+        if result:
+            return result
+        time.sleep(0.1)
+    raise Failure("timed out after %.0f s waiting for %s" % (deadline, what))
+
+
+class Speech:
+    """What Orca said, read from its debug log in order."""
+
+    LINE = re.compile(r"SPEECH OUTPUT: '(.*?)' ?(?:\[?\{.*\}\]?)?$")
+
+    def __init__(self, log):
+        self.log = log
+        self.spoken = []
+        self.read = 0
+        self.offset = 0
+        self.between = []
+
+    def _poll(self):
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as f:
+                f.seek(self.offset)
+                chunk = f.read()
+        except FileNotFoundError:
+            return
+        complete = chunk.rfind("\n") + 1
+        self.offset += len(chunk[:complete].encode("utf-8"))
+        for line in chunk[:complete].splitlines():
+            match = self.LINE.search(line)
+            if match:
+                self.spoken.append(match.group(1))
+
+    def next(self, deadline=DEADLINE):
+        """The next line Orca speaks."""
+        def arrived():
+            self._poll()
+            return self.read < len(self.spoken)
+        wait_until("Orca to speak (last said: %r)" % self.spoken[-3:], arrived, deadline)
+        self.read += 1
+        return self.spoken[self.read - 1]
+
+    def until(self, expected, deadline=DEADLINE):
+        """Skips Orca's other words up to the line `expected`; returns the skipped."""
+        skipped = []
+        end = time.monotonic() + deadline
+        while True:
+            line = self.next(max(0.1, end - time.monotonic()))
+            if line == expected:
+                return skipped
+            skipped.append(line)
+
+    def notification(self, deadline=DEADLINE):
+        """The text of the next notification Orca speaks; its other words
+        before it are kept in `between`."""
+        self.between = []
+        end = time.monotonic() + deadline
+        while True:
+            line = self.next(max(0.1, end - time.monotonic()))
+            if line.startswith("notification "):
+                return line[len("notification "):]
+            self.between.append(line)
+
+    def silent_for(self, seconds):
+        """Fails if Orca speaks a notification within the given time."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self._poll()
+            for line in self.spoken[self.read:]:
+                if line.startswith("notification "):
+                    raise Failure("Orca said %r while the run should be quiet" % line)
+            time.sleep(0.1)
+
+
+def expect(what, said, wanted):
+    if said != wanted:
+        raise Failure("%s: Orca said %r, expected %r" % (what, said, wanted))
+    print("  %-24s %s" % (what + ":", said))
+
+
+class Steps:
+    """The spoken steps of one run, in order, with the numbers drawn."""
+
+    def __init__(self, speech):
+        self.speech = speech
+        self.state = 0
+        self.i = 0
+        self.a = None
+        self.printed = []
+
+    def check(self, said, what):
+        if self.state == 0 or self.state == 30:
+            self.i = 1 if self.state == 0 else self.i + 1
+            expect(what, said, LOOP.format(i=self.i))
+            self.state = 70 if self.i > 10 else 10
+        elif self.state == 10:
+            match = DRAW.fullmatch(said)
+            if not match:
+                raise Failure("%s: Orca said %r, expected line 8 and a new a" % (what, said))
+            print("  %-24s %s" % (what + ":", said))
+            self.a = match.group(1)
+            self.state = 20
+        elif self.state == 20:
+            expect(what, said, PRINT.format(a=self.a))
+            self.printed.append(self.a)
+            self.state = 30
+        elif self.state == 70:
+            self.end(said, what)
+
+    def ticks_until(self, answer):
+        """Checks the timer's steps spoken until the answer to a key; returns it.
+        Steps already under way when the key is pressed may be spoken first."""
+        while True:
+            said = self.speech.notification()
+            if answer(said):
+                return said
+            self.check(said, "tick")
+
+    def end(self, said, what):
+        wanted = END + (" Экран: " + " ".join(self.printed) if self.printed else "") + "."
+        expect(what, said, wanted)
+        self.state = None
+
+
+def said_before(speech, words):
+    """Orca's other words before the last notification include these, in order."""
+    rest = iter(speech.between)
+    if not all(word in rest for word in words):
+        raise Failure("before the notification Orca said %r, expected %r among it"
+                      % (speech.between, words))
+
+
+def key(name):
+    subprocess.run(["xdotool", "key", name], check=True)
+
+
+def flat_review_cells(speech, i, a):
+    """Orca's flat review, a line at a time upwards from the focus (keypad
+    Home, Orca's "previous line") up to the cells' names "I: A:": a line on the
+    way reads the cells' values."""
+    lines = []
+    for _ in range(30):
+        key("KP_Home")
+        lines.append(speech.next())
+        if lines[-1] == "I: A:":
+            break
+    else:
+        raise Failure("Orca's flat review did not come to the cells' names: %r" % lines)
+    values = "%s %s" % (i, a)
+    if values not in lines:
+        raise Failure("Orca's flat review read %r, without the cells' values %r" % (lines, values))
+    print("  %-24s %s" % ("flat review, cells:", values))
+
+
+def begin_run(speech, button, focus_then):
+    """Space on the focused button begins a run: its first step is spoken after
+    the key's echo and the focus's move to the next button."""
+    key("space")
+    steps = Steps(speech)
+    steps.check(speech.notification(), button)
+    said_before(speech, ["space ", focus_then + " push button."])
+    return steps
+
+
+def manual_run(speech):
+    print("A manual run, Space on Start, then on Next until the end:")
+    steps = begin_run(speech, "Start", "Next")
+    for press in range(1, 31):
+        key("space")
+        steps.check(speech.notification(), "Next %d" % press)
+        if press == 1:
+            flat_review_cells(speech, steps.i, steps.a)
+    key("space")
+    steps.end(speech.notification(), "Next 31 (end)")
+    said_before(speech, ["space ", "Auto push button."])
+    speech.silent_for(QUIET)
+
+
+def automatic_run(speech):
+    print("An automatic run from Auto, paused, resumed and stopped:")
+    steps = begin_run(speech, "Auto", "Pause")
+    for _ in range(3):
+        steps.check(speech.notification(), "tick")
+    key("space")
+    expect("Pause", steps.ticks_until(lambda said: said == "Пауза."), "Пауза.")
+    speech.silent_for(QUIET)
+    key("space")
+    expect("Pause again (resume)", speech.notification(), "Продолжение.")
+    steps.check(speech.notification(), "tick")
+    steps.check(speech.notification(), "tick")
+    key("shift+Tab")
+    speech.until("Stop push button.")
+    key("space")
+    steps.end(steps.ticks_until(lambda said: said.startswith(END)), "Stop")
+    speech.silent_for(QUIET)
+
+
+def start(command, env, out):
+    return subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT,
+                            start_new_session=True)
+
+
+def stop(process, grace=30):
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(grace)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    if "DBUS_SESSION_BUS_ADDRESS" not in os.environ or "DISPLAY" not in os.environ:
+        print("run under xvfb-run and dbus-run-session", file=sys.stderr)
+        return 2
+    project1 = os.path.abspath(sys.argv[1])
+
+    home = tempfile.mkdtemp(prefix="follow-with-orca-")
+    env = dict(os.environ, HOME=home, LANG="C.UTF-8", LANGUAGE="", LC_ALL="C.UTF-8",
+               XDG_RUNTIME_DIR=os.path.join(home, "run"),
+               XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_DATA_HOME=os.path.join(home, "data"),
+               XDG_CACHE_HOME=os.path.join(home, "cache"),
+               GSETTINGS_BACKEND="memory")
+    for key_ in ("QT_QPA_PLATFORM", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY"):
+        env.pop(key_, None)
+    speechd_dir = os.path.join(env["XDG_CONFIG_HOME"], "speech-dispatcher")
+    for d in (env["XDG_RUNTIME_DIR"], os.path.join(speechd_dir, "modules"), env["XDG_DATA_HOME"],
+              env["XDG_CACHE_HOME"], os.path.join(home, "speechd-logs")):
+        os.makedirs(d, mode=0o700, exist_ok=True)
+    shutil.copy("/etc/speech-dispatcher/modules/espeak-ng.conf", os.path.join(speechd_dir, "modules"))
+    with open(os.path.join(speechd_dir, "speechd.conf"), "w", encoding="utf-8") as f:
+        f.write(SPEECHD_CONF.format(logs=os.path.join(home, "speechd-logs")))
+    socket = os.path.join(env["XDG_RUNTIME_DIR"], "speechd.sock")
+    env["SPEECHD_ADDRESS"] = "unix_socket:" + socket
+    log = os.path.join(home, "orca.log")
+
+    speechd = orca = app = None
+    output = open(os.path.join(home, "processes.out"), "w", encoding="utf-8")
+    speech = Speech(log)
+    status = 1
+    try:
+        speechd = start(["speech-dispatcher", "-s", "-t", "0", "-C", speechd_dir, "-S", socket],
+                        env, output)
+        wait_until("speech-dispatcher's socket", lambda: os.path.exists(socket))
+        orca = start(["/usr/bin/python3", "-c", ORCA_FOR_CHECK, log], env, output)
+        speech.until("Screen reader on.")
+        wait_until("Orca to start listening",
+                   lambda: "ORCA: Startup complete" in open(log, encoding="utf-8").read())
+
+        app = start([project1], env, output)
+        found = subprocess.run(["timeout", str(int(DEADLINE)), "xdotool", "search", "--sync",
+                                "--onlyvisible", "--pid", str(app.pid)],
+                               env=env, capture_output=True, text=True)
+        windows = found.stdout.split()
+        if not windows:
+            raise Failure("Project1's window did not appear")
+        # There is no window manager: give the window the focus as one would.
+        subprocess.run(["xdotool", "windowfocus", "--sync", windows[0]], check=True)
+
+        print("The window opens:")
+        expect("title", speech.next(), TITLE + " frame.")
+        expect("focus", speech.next(), "Start push button.")
+        expect("task line", speech.notification(), TASK)
+
+        manual_run(speech)
+        automatic_run(speech)
+        status = 0
+        print("PASS: Orca spoke every step")
+    except (Failure, subprocess.CalledProcessError) as error:
+        print("FAIL:", error)
+        print("Orca's last words:")
+        for line in speech.spoken[-12:]:
+            print("   ", line)
+    finally:
+        for process in (app, orca, speechd):
+            stop(process)
+        output.close()
+        if status == 0 and not os.environ.get("KEEP_ORCA_LOG"):
+            shutil.rmtree(home, ignore_errors=True)
+        else:
+            print("Orca's debug log:", log)
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
