@@ -49,12 +49,16 @@ void TForm::showEvent(QShowEvent *event)
 bool TForm::eventFilter(QObject *watched, QEvent *event)
 {
     auto *window = qobject_cast<QWindow *>(watched);
-    if (window && (event->type() == QEvent::Expose || event->type() == QEvent::Move)
-        && window->frameMargins() != placedWithMargins) {
-        centreOnDesktop();
-        // Once placed within its real frame the window is the user's to move.
-        if (!placedWithMargins.isNull())
+    if (window && (event->type() == QEvent::Expose || event->type() == QEvent::Move)) {
+        const bool framed = !window->frameMargins().isNull();
+        if (framed && window->frameMargins() == placedWithMargins && geometry().topLeft() == placedAt) {
+            // Seen where it was put within its real frame: the user's to move now.
             window->removeEventFilter(this);
+        } else if (window->frameMargins() != placedWithMargins || (framed && placements < 3)) {
+            // Not yet framed, or the window manager's first placement won
+            // over the program's: a manager that insists has its way.
+            centreOnDesktop();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -68,5 +72,7 @@ void TForm::centreOnDesktop()
     placedWithMargins = window ? window->frameMargins() : QMargins();
     const QSize frame = size().grownBy(placedWithMargins);
     const QPoint at = FramePosition(frame, screen->virtualGeometry(), screen->availableVirtualGeometry());
-    setGeometry(QRect(at + QPoint(placedWithMargins.left(), placedWithMargins.top()), size()));
+    placedAt = at + QPoint(placedWithMargins.left(), placedWithMargins.top());
+    ++placements;
+    setGeometry(QRect(placedAt, size()));
 }

@@ -31,6 +31,8 @@ private:
 
     bool placed = false;
     QMargins placedWithMargins;
+    QPoint placedAt;
+    int placements = 0;
 };
 
 #endif
