@@ -56,29 +56,36 @@ void XDriver::sync()
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
+xcb_window_t XDriver::findWindow(xcb_window_t parent, qint64 pid, int depth)
+{
+    auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr));
+    if (!tree)
+        return XCB_NONE;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    for (int k = 0; k < xcb_query_tree_children_length(tree.get()); ++k) {
+        const xcb_window_t window = children[k];
+        auto attributes = owned(xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, window), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        const QList<quint32> owner = cardinals(window, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+        if (owner.size() == 1 && owner.first() == pid)
+            return window;
+        // A window manager's frame holds the client one or two levels down.
+        if (depth > 0) {
+            if (const xcb_window_t inside = findWindow(window, pid, depth - 1))
+                return inside;
+        }
+    }
+    return XCB_NONE;
+}
+
 xcb_window_t XDriver::waitForWindow(qint64 pid, int timeoutMs)
 {
-    const xcb_atom_t pidAtom = atom("_NET_WM_PID");
     const QDeadlineTimer deadline(timeoutMs);
     do {
-        auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, rootWindow), nullptr));
-        if (tree) {
-            const xcb_window_t *children = xcb_query_tree_children(tree.get());
-            for (int k = 0; k < xcb_query_tree_children_length(tree.get()); ++k) {
-                const xcb_window_t window = children[k];
-                auto attributes = owned(xcb_get_window_attributes_reply(
-                    connection, xcb_get_window_attributes(connection, window), nullptr));
-                if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-                    continue;
-                auto property = owned(xcb_get_property_reply(
-                    connection,
-                    xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1),
-                    nullptr));
-                if (property && xcb_get_property_value_length(property.get()) == 4
-                    && *static_cast<const quint32 *>(xcb_get_property_value(property.get())) == pid)
-                    return window;
-            }
-        }
+        if (const xcb_window_t window = findWindow(rootWindow, pid, 2))
+            return window;
         QThread::msleep(20);
     } while (!deadline.hasExpired());
     return XCB_NONE;
@@ -88,6 +95,78 @@ QSize XDriver::size(xcb_window_t window)
 {
     auto geometry = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
     return geometry ? QSize(geometry->width, geometry->height) : QSize();
+}
+
+QRect XDriver::geometryOnRoot(xcb_window_t window)
+{
+    auto onRoot = owned(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, rootWindow, 0, 0), nullptr));
+    if (!onRoot)
+        return {};
+    return {QPoint(onRoot->dst_x, onRoot->dst_y), size(window)};
+}
+
+void XDriver::resize(xcb_window_t window, QSize to)
+{
+    const quint32 values[] = {quint32(to.width()), quint32(to.height())};
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    sync();
+}
+
+QList<quint32> XDriver::cardinals(xcb_window_t window, const char *property, xcb_atom_t type)
+{
+    auto reply = owned(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, atom(property), type, 0, 1024), nullptr));
+    QList<quint32> values;
+    if (!reply || reply->format != 32 || reply->type != type)
+        return values;
+    const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    for (int k = 0; k < count; ++k)
+        values.append(data[k]);
+    return values;
+}
+
+bool XDriver::waitForWindowManager(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        // The check window names itself: a stale property left by a window
+        // manager that has gone points at a window that no longer exists.
+        const QList<quint32> check = cardinals(rootWindow, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+        if (check.size() == 1
+            && cardinals(check.first(), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW) == check)
+            return true;
+        QThread::msleep(20);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+QMargins XDriver::frameExtents(xcb_window_t window)
+{
+    const QList<quint32> extents = cardinals(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);
+    if (extents.size() != 4)
+        return {};
+    return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
+QByteArrayList XDriver::atomNames(xcb_window_t window, const char *property)
+{
+    QByteArrayList names;
+    for (quint32 value : cardinals(window, property, XCB_ATOM_ATOM)) {
+        auto name = owned(xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, value), nullptr));
+        if (name)
+            names.append(QByteArray(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get())));
+    }
+    return names;
+}
+
+QRect XDriver::workArea()
+{
+    const QList<quint32> area = cardinals(rootWindow, "_NET_WORKAREA", XCB_ATOM_CARDINAL);
+    if (area.size() >= 4)
+        return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
+    return {QPoint(0, 0), size(rootWindow)};
 }
 
 QRgb XDriver::pixel(xcb_window_t window, QPoint at)

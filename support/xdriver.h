@@ -1,7 +1,11 @@
 #ifndef XDRIVER_H
 #define XDRIVER_H
 
+#include <QByteArrayList>
+#include <QList>
+#include <QMargins>
 #include <QPoint>
+#include <QRect>
 #include <QRgb>
 #include <QSize>
 
@@ -11,6 +15,8 @@
 // user and a window manager would: finds the process's top-level window,
 // reads the colour of its pixels, clicks into it with the XTEST extension,
 // and asks it to close with the window manager's WM_DELETE_WINDOW message.
+// It also reads what a window manager publishes: whether one runs, the frame
+// it put around a window, the actions it allows and the desktop's work area.
 class XDriver
 {
 public:
@@ -23,10 +29,22 @@ public:
     xcb_connection_t *handle() const { return connection; }
     xcb_window_t root() const { return rootWindow; }
 
-    // The viewable top-level window whose _NET_WM_PID is pid; XCB_NONE if
-    // none shows up within timeoutMs.
+    // The viewable top-level window whose _NET_WM_PID is pid, also inside a
+    // window manager's frame; XCB_NONE if none shows up within timeoutMs.
     xcb_window_t waitForWindow(qint64 pid, int timeoutMs);
     QSize size(xcb_window_t window);
+    // The window's client area in root coordinates.
+    QRect geometryOnRoot(xcb_window_t window);
+    void resize(xcb_window_t window, QSize size);
+
+    // A window manager has announced itself (_NET_SUPPORTING_WM_CHECK).
+    bool waitForWindowManager(int timeoutMs);
+    // _NET_FRAME_EXTENTS as left, top, right, bottom; null when not set.
+    QMargins frameExtents(xcb_window_t window);
+    // The names of the atoms in an ATOM-list property.
+    QByteArrayList atomNames(xcb_window_t window, const char *property);
+    // The first area of _NET_WORKAREA; the root window when not set.
+    QRect workArea();
 
     // The colour at a point of the window's client area (24-bit visuals).
     QRgb pixel(xcb_window_t window, QPoint at);
@@ -35,6 +53,8 @@ public:
 
 private:
     xcb_atom_t atom(const char *name);
+    QList<quint32> cardinals(xcb_window_t window, const char *property, xcb_atom_t type);
+    xcb_window_t findWindow(xcb_window_t parent, qint64 pid, int depth);
     void sync();
 
     xcb_connection_t *connection = nullptr;

@@ -1,7 +1,8 @@
 #include "toolkit/fonts.h"
 
-#include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QStandardPaths>
 
 QFont TFont(const QString &family, int pixelSize, bool bold)
 {
@@ -24,9 +25,21 @@ void EnsureWindowFaces()
     const QString tahoma = QStringLiteral("Tahoma");
     if (QFontDatabase::hasFamily(tahoma))
         return;
-    for (const char *file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
-        const QString path = QString::fromLatin1(file);
-        if (QFile::exists(path))
+    for (const char *file : {"wine/fonts/tahoma.ttf", "wine/fonts/tahomabd.ttf"}) {
+        const QString path = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                    QString::fromLatin1(file));
+        if (!path.isEmpty())
             QFontDatabase::addApplicationFont(path);
     }
+    if (QFontDatabase::hasFamily(tahoma))
+        return;
+
+    // The sans faces most desktops have are wider than Tahoma and would cut
+    // the ends off the code lines; these are narrower.
+    QFont::insertSubstitutions(tahoma, {QStringLiteral("Liberation Sans"),
+                                        QStringLiteral("DejaVu Sans Condensed")});
+    const QString standIn = QFontInfo(TFont(tahoma, 24, true)).family();
+    qWarning("The font face Tahoma was not found; %s stands in for it. "
+             "The Debian package fonts-wine provides it.",
+             qUtf8Printable(standIn));
 }

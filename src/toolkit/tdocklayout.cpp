@@ -111,8 +111,9 @@ QRect TDockLayout::anchored(const Entry &entry, const QRect &client)
     return r;
 }
 
-void TDockLayout::setGeometry(const QRect &rect)
+void TDockLayout::setGeometry(const QRect &given)
 {
+    const QRect rect(given.topLeft(), given.size().boundedTo(parentWidget()->maximumSize()));
     QLayout::setGeometry(rect);
     QRect free = contentsRect();
 

@@ -19,7 +19,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TAnchors)
 // creation order, keeping their own height or width, and a client-aligned
 // control takes what is left. Controls that are not docked keep the position
 // they were placed at, following the container's right or bottom edge where
-// anchored to it.
+// anchored to it. Nothing is laid out beyond the container's maximum size: a
+// window manager may force a fixed-size window bigger, and its controls then
+// stay where they are.
 class TDockLayout : public QLayout
 {
 public:
@@ -35,7 +37,7 @@ public:
     QLayoutItem *takeAt(int index) override;
     QSize sizeHint() const override;
     QSize minimumSize() const override;
-    void setGeometry(const QRect &rect) override;
+    void setGeometry(const QRect &given) override;
 
 private:
     struct Entry

@@ -5,8 +5,9 @@
 #include "toolkit/fonts.h"
 #include "toolkit/tdocklayout.h"
 
-#include <QGuiApplication>
+#include <QEvent>
 #include <QScreen>
+#include <QWindow>
 
 TForm::TForm(const QString &caption, const QSize &clientSize)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -24,22 +25,56 @@ TForm::TForm(const QString &caption, const QSize &clientSize)
     setAutoFillBackground(true);
 }
 
+QPoint TForm::FramePosition(const QSize &frame, const QRect &desktop, const QRect &available)
+{
+    const auto along = [](int size, int desktopStart, int desktopSize, int start, int room) {
+        if (size > room)
+            return start;
+        const int centred = desktopStart + (desktopSize - size) / 2;
+        return qBound(start, centred, start + room - size);
+    };
+    return {along(frame.width(), desktop.left(), desktop.width(), available.left(), available.width()),
+            along(frame.height(), desktop.top(), desktop.height(), available.top(), available.height())};
+}
+
 void TForm::showEvent(QShowEvent *event)
 {
     if (!placed) {
         placed = true;
         centreOnDesktop();
+        if (QWindow *window = windowHandle())
+            window->installEventFilter(this);
     }
     QWidget::showEvent(event);
 }
 
+bool TForm::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *window = qobject_cast<QWindow *>(watched);
+    if (window && (event->type() == QEvent::Expose || event->type() == QEvent::Move)) {
+        const bool framed = !window->frameMargins().isNull();
+        if (framed && window->frameMargins() == placedWithMargins && geometry().topLeft() == placedAt) {
+            // Seen where it was put within its real frame: the user's to move now.
+            window->removeEventFilter(this);
+        } else if (window->frameMargins() != placedWithMargins || (framed && placements < 3)) {
+            // Not yet framed, or the window manager's first placement won
+            // over the program's: a manager that insists has its way.
+            centreOnDesktop();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TForm::centreOnDesktop()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QScreen *screen = this->screen();
     if (!screen)
         return;
-    const QRect desktop = screen->virtualGeometry();
-    const QSize frame = frameGeometry().size();
-    move(desktop.left() + (desktop.width() - frame.width()) / 2,
-         desktop.top() + (desktop.height() - frame.height()) / 2);
+    const QWindow *window = windowHandle();
+    placedWithMargins = window ? window->frameMargins() : QMargins();
+    const QSize frame = size().grownBy(placedWithMargins);
+    const QPoint at = FramePosition(frame, screen->virtualGeometry(), screen->availableVirtualGeometry());
+    placedAt = at + QPoint(placedWithMargins.left(), placedWithMargins.top());
+    ++placements;
+    setGeometry(QRect(placedAt, size()));
 }

@@ -1,12 +1,15 @@
 #ifndef TOOLKIT_TFORM_H
 #define TOOLKIT_TFORM_H
 
+#include <QMargins>
 #include <QWidget>
 
 // A top-level window with a fixed client area and a dialog frame: a title bar
 // with a close button only, no resizing, minimising or maximising. It has its
 // own taskbar button and, when first shown, centres its frame on the whole
-// desktop, all monitors together.
+// desktop, all monitors together. A window manager tells the size of its frame
+// only once the window is on the screen, so the frame is centred again when its
+// margins become known.
 class TForm : public QWidget
 {
     Q_OBJECT
@@ -14,13 +17,22 @@ class TForm : public QWidget
 public:
     TForm(const QString &caption, const QSize &clientSize);
 
+    // Where a frame of this size goes: centred on the desktop along each axis
+    // where it fits in the available area, otherwise at that area's start, so
+    // that its title bar can always be reached.
+    static QPoint FramePosition(const QSize &frame, const QRect &desktop, const QRect &available);
+
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void centreOnDesktop();
 
     bool placed = false;
+    QMargins placedWithMargins;
+    QPoint placedAt;
+    int placements = 0;
 };
 
 #endif
