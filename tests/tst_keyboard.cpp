@@ -87,7 +87,7 @@ void tst_Keyboard::wholeManualRun()
     QCOMPARE(screen.size(), 2);
     QCOMPARE(screen.first().size(), 30);
     QCOMPARE(screen.last(), QStringLiteral("Программа закончена..."));
-    QCOMPARE(f->buttons(), QStringLiteral("10010"));
+    QCOMPARE(f->buttons(), idleButtons);
     // Next ended the run and is disabled; after it come Stop (disabled) and Auto.
     QCOMPARE(focused(), QStringLiteral("Auto"));
 }
@@ -98,15 +98,15 @@ void tst_Keyboard::focusAfterPress_data()
     QTest::addColumn<QString>("buttons");
     QTest::addColumn<QString>("focus");
 
-    QTest::newRow("Start hands on to Next") << "Space" << "01101" << "Next";
-    QTest::newRow("Tab from Next to Stop") << "Space Tab" << "01101" << "Stop";
-    QTest::newRow("Stop hands on to Auto") << "Space Tab Space" << "10010" << "Auto";
-    QTest::newRow("Tab from Start skips to Auto") << "Tab" << "10010" << "Auto";
-    QTest::newRow("Auto hands on to Pause") << "Tab Space" << "00101" << "Pause";
-    QTest::newRow("Pause keeps the focus") << "Tab Space Space" << "01101" << "Pause";
+    QTest::newRow("Start hands on to Next") << "Space" << manualButtons << "Next";
+    QTest::newRow("Tab from Next to Stop") << "Space Tab" << manualButtons << "Stop";
+    QTest::newRow("Stop hands on to Auto") << "Space Tab Space" << idleButtons << "Auto";
+    QTest::newRow("Tab from Start skips to Auto") << "Tab" << idleButtons << "Auto";
+    QTest::newRow("Auto hands on to Pause") << "Tab Space" << automaticButtons << "Pause";
+    QTest::newRow("Pause keeps the focus") << "Tab Space Space" << manualButtons << "Pause";
     QTest::newRow("Stop in an automatic run hands on to Auto")
-        << "Tab Space Shift+Tab Space" << "10010" << "Auto";
-    QTest::newRow("Start again after Stop") << "Space Tab Space Shift+Tab Space" << "01101" << "Next";
+        << "Tab Space Shift+Tab Space" << idleButtons << "Auto";
+    QTest::newRow("Start again after Stop") << "Space Tab Space Shift+Tab Space" << manualButtons << "Next";
 }
 
 void tst_Keyboard::focusAfterPress()
@@ -131,7 +131,7 @@ void tst_Keyboard::focusAfterAutomaticRunEnds()
         ++ticks;
     QCOMPARE(ticks, 31);
     // The run's end disabled the focused Pause; the focus goes on to Start, not to the screen.
-    QCOMPARE(f->buttons(), QStringLiteral("10010"));
+    QCOMPARE(f->buttons(), idleButtons);
     QTRY_COMPARE(focused(), QStringLiteral("Start"));
 }
 

@@ -1,7 +1,9 @@
 #ifndef XDRIVER_H
 #define XDRIVER_H
 
+#include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QRgb>
 #include <QSize>
 
@@ -28,8 +30,10 @@ public:
     xcb_window_t waitForWindow(qint64 pid, int timeoutMs);
     QSize size(xcb_window_t window);
 
-    // The colour at a point of the window's client area (24-bit visuals).
+    // The colour at a point of the window's client area, and the picture of
+    // a part of it (24-bit visuals; a null image when it cannot be read).
     QRgb pixel(xcb_window_t window, QPoint at);
+    QImage image(xcb_window_t window, QRect area);
     void click(xcb_window_t window, QPoint at);
     void requestClose(xcb_window_t window);
 
