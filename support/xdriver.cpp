@@ -169,18 +169,31 @@ QRect XDriver::workArea()
     return {QPoint(0, 0), size(rootWindow)};
 }
 
+QImage XDriver::image(xcb_window_t window, QRect area)
+{
+    auto reply = owned(xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(area.x()),
+                      int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()), ~0u),
+        nullptr));
+    const qsizetype bytes = qsizetype(area.width()) * area.height() * 4;
+    if (!reply || reply->depth != 24 || xcb_get_image_data_length(reply.get()) < bytes)
+        return {};
+    QImage picture(area.size(), QImage::Format_RGB32);
+    const uint8_t *data = xcb_get_image_data(reply.get());
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x) {
+            quint32 value = 0;
+            std::memcpy(&value, data + (qsizetype(y) * area.width() + x) * 4, sizeof value);
+            picture.setPixel(x, y, qRgb(int((value >> 16) & 0xff), int((value >> 8) & 0xff), int(value & 0xff)));
+        }
+    return picture;
+}
+
 QRgb XDriver::pixel(xcb_window_t window, QPoint at)
 {
-    auto image = owned(xcb_get_image_reply(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(at.x()),
-                      int16_t(at.y()), 1, 1, ~0u),
-        nullptr));
-    if (!image || image->depth != 24 || xcb_get_image_data_length(image.get()) < 4)
-        return 0;
-    quint32 value = 0;
-    std::memcpy(&value, xcb_get_image_data(image.get()), sizeof value);
-    return qRgb(int((value >> 16) & 0xff), int((value >> 8) & 0xff), int(value & 0xff));
+    const QImage one = image(window, QRect(at, QSize(1, 1)));
+    return one.isNull() ? 0 : one.pixel(0, 0);
 }
 
 void XDriver::click(xcb_window_t window, QPoint at)

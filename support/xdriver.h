@@ -2,6 +2,7 @@
 #define XDRIVER_H
 
 #include <QByteArrayList>
+#include <QImage>
 #include <QList>
 #include <QMargins>
 #include <QPoint>
@@ -46,8 +47,10 @@ public:
     // The first area of _NET_WORKAREA; the root window when not set.
     QRect workArea();
 
-    // The colour at a point of the window's client area (24-bit visuals).
+    // The colour at a point of the window's client area, and the picture of
+    // a part of it (24-bit visuals; a null image when it cannot be read).
     QRgb pixel(xcb_window_t window, QPoint at);
+    QImage image(xcb_window_t window, QRect area);
     void click(xcb_window_t window, QPoint at);
     void requestClose(xcb_window_t window);
 

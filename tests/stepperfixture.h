@@ -11,6 +11,63 @@
 #include <QStringList>
 #include <QTest>
 
+#include <optional>
+
+// What the window shows, as the tests name it: the colour of a cell that was
+// just read, and the enabled states of Start, Next, Stop, Auto and Pause
+// ("1" on, "0" off) when idle, in a manual run (or paused) and in an
+// automatic run.
+inline constexpr TColor readColor(255, 194, 128);
+inline const QString idleButtons = QStringLiteral("10010");
+inline const QString manualButtons = QStringLiteral("01101");
+inline const QString automaticButtons = QStringLiteral("00101");
+
+// A picture as drawn, with its transparent pixels: where it shows in a grab.
+struct Picture
+{
+    QImage image;
+
+    bool sameOpaquePixels(const Picture &other) const
+    {
+        if (image.size() != other.image.size())
+            return false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) != 0 && image.pixel(x, y) != other.image.pixel(x, y))
+                    return false;
+        return true;
+    }
+
+    // Where in the grab every opaque pixel of the picture shows unchanged, if anywhere.
+    std::optional<QPoint> foundIn(const QImage &grab) const
+    {
+        for (int oy = 0; oy + image.height() <= grab.height(); ++oy)
+            for (int ox = 0; ox + image.width() <= grab.width(); ++ox)
+                if (drawnAt(grab, QPoint(ox, oy)))
+                    return QPoint(ox, oy);
+        return std::nullopt;
+    }
+
+    bool drawnAt(const QImage &grab, QPoint origin) const
+    {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qAlpha(pixel) != 0 && grab.pixel(origin + QPoint(x, y)) != pixel)
+                    return false;
+            }
+        return true;
+    }
+};
+
+// A button's glyph file as the button shows it, enabled or as the embossed
+// silhouette, at the file's own density.
+inline Picture glyphPicture(const QString &resource, bool enabled)
+{
+    const QImage picture = QImage(resource).convertToFormat(QImage::Format_ARGB32);
+    return {enabled ? picture : TBitBtn::disabledGlyph(picture)};
+}
+
 // Drives the lesson window the way a learner does and reads back what it shows.
 struct StepperFixture
 {
@@ -69,7 +126,6 @@ struct StepperFixture
         return true;
     }
 
-    // Enabled states of Start, Next, Stop, Auto and Pause as "1" and "0".
     QString buttons() const
     {
         QString states;
@@ -106,7 +162,7 @@ struct StepperFixture
     {
         if (cell->color() == clYellow)
             return 1;
-        if (cell->color() == TColor(255, 194, 128))
+        if (cell->color() == readColor)
             return -1;
         if (cell->color() == clInfoBk())
             return 0;

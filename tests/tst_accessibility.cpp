@@ -152,11 +152,11 @@ void tst_Accessibility::buttons_data()
     QTest::addColumn<QString>("clicks");
     QTest::addColumn<QString>("enabled");
 
-    QTest::newRow("at start") << "" << "10010";
-    QTest::newRow("after Start") << "Start" << "01101";
-    QTest::newRow("after Auto") << "Auto" << "00101";
-    QTest::newRow("after Start and Pause") << "Start,Pause" << "00101";
-    QTest::newRow("after Start and Stop") << "Start,Stop" << "10010";
+    QTest::newRow("at start") << "" << idleButtons;
+    QTest::newRow("after Start") << "Start" << manualButtons;
+    QTest::newRow("after Auto") << "Auto" << automaticButtons;
+    QTest::newRow("after Start and Pause") << "Start,Pause" << automaticButtons;
+    QTest::newRow("after Start and Stop") << "Start,Stop" << idleButtons;
 }
 
 void tst_Accessibility::buttons()
@@ -187,7 +187,7 @@ void tst_Accessibility::pressedThroughAccessibility()
     QVERIFY(actions);
     QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
-    QTRY_COMPARE(f->buttons(), QStringLiteral("01101"));
+    QTRY_COMPARE(f->buttons(), manualButtons);
     QCOMPARE(description(named(QStringLiteral("i")).value(0)), QStringLiteral("1"));
 }
 

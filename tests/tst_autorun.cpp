@@ -1,4 +1,5 @@
 #include "stepperfixture.h"
+#include "timeraccess.h"
 #include "toolkit/runtime.h"
 #include "toolkit/tpagecontrol.h"
 #include "toolkit/ttabsheet.h"
@@ -7,14 +8,13 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
 namespace {
 
 const QString closing = QStringLiteral("Программа закончена...");
-const QString automaticButtons = QStringLiteral("00101");
-const QString idle = QStringLiteral("10010");
 
 } // namespace
 
@@ -31,6 +31,7 @@ private slots:
     void stopEndsAutomaticRunAtOnce();
     void switchingTabsChangesNothing();
     void tickFollowsStepAfterOneSecond();
+    void countdownStartsWhenTheStepHasEnded();
 
 private:
     std::unique_ptr<StepperFixture> f;
@@ -70,7 +71,7 @@ void tst_AutoRun::wholeRunByTicks()
     QCOMPARE(ticks, 31);
     QCOMPARE(f->screen(), (QStringList{printed, closing}));
     QCOMPARE(printed.size(), 30);
-    QCOMPARE(f->buttons(), idle);
+    QCOMPARE(f->buttons(), idleButtons);
     QCOMPARE(f->highlighted(), 0);
     QCOMPARE(f->form.z_i->caption(), QStringLiteral("?!"));
     QVERIFY(!TForm1TestAccess::automatic(f->form));
@@ -86,7 +87,7 @@ void tst_AutoRun::pauseStepResume()
 
     f->click(QStringLiteral("Pause"));
     QVERIFY(!f->form.Timer1->enabled());
-    QCOMPARE(f->buttons(), QStringLiteral("01101"));
+    QCOMPARE(f->buttons(), manualButtons);
     QVERIFY(!f->tick());
     QCOMPARE(f->highlighted(), 9);
 
@@ -135,7 +136,7 @@ void tst_AutoRun::stopEndsAutomaticRunAtOnce()
     f->click(QStringLiteral("Stop"));
     QVERIFY(!f->form.Timer1->enabled());
     QCOMPARE(f->screen(), (QStringList{printed, closing}));
-    QCOMPARE(f->buttons(), idle);
+    QCOMPARE(f->buttons(), idleButtons);
     QVERIFY(!f->tick());
     // Nothing is left counting down either.
     QTest::qWait(1200);
@@ -185,6 +186,20 @@ void tst_AutoRun::tickFollowsStepAfterOneSecond()
     QVERIFY2(remaining >= 950 - sinceStep,
              qPrintable(QStringLiteral("%1 ms left %2 ms after the step").arg(remaining).arg(sinceStep)));
     f->click(QStringLiteral("Stop"));
+}
+
+void tst_AutoRun::countdownStartsWhenTheStepHasEnded()
+{
+    // A tick that comes late, the event loop having been busy meanwhile, is
+    // still followed by a whole second: the countdown starts anew from the
+    // step, not from when the late tick was due.
+    f->click(QStringLiteral("Auto"));
+    QThread::msleep(400);
+    QVERIFY(TTimerTestAccess::expire(*f->form.Timer1));
+    QCOMPARE(f->highlighted(), 8);
+    QVERIFY(f->form.Timer1->enabled());
+    QVERIFY2(f->form.Timer1->remainingTime() > 900, qPrintable(QString::number(f->form.Timer1->remainingTime())));
+    QCOMPARE(TTimerTestAccess::countdowns(*f->form.Timer1), 1);
 }
 
 QTEST_MAIN(tst_AutoRun)

@@ -1,4 +1,5 @@
 #include "formaccess.h"
+#include "stepperfixture.h"
 #include "toolkit/tmemo.h"
 #include "toolkit/tpanel.h"
 
@@ -47,12 +48,11 @@ void tst_Cells::markCell_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<TColor>("color");
 
-    const TColor read(255, 194, 128);
-    QTest::newRow("read") << 0 << -1 << read;
+    QTest::newRow("read") << 0 << -1 << readColor;
     QTest::newRow("normal after written") << 1 << 0 << clInfoBk();
     QTest::newRow("written after read") << -1 << 1 << clYellow;
     QTest::newRow("unknown 2 keeps written") << 1 << 2 << clYellow;
-    QTest::newRow("unknown -2 keeps read") << -1 << -2 << read;
+    QTest::newRow("unknown -2 keeps read") << -1 << -2 << readColor;
     QTest::newRow("unknown 100 keeps normal") << 0 << 100 << clInfoBk();
 }
 
@@ -76,7 +76,7 @@ void tst_Cells::markHelpers()
     QCOMPARE(form->z_a->color(), clYellow);
     QCOMPARE(form->z_i->color(), clInfoBk());
     A::MarkCellRead(*form, form->z_a);
-    QCOMPARE(form->z_a->color(), TColor(255, 194, 128));
+    QCOMPARE(form->z_a->color(), readColor);
     A::MarkCellNormal(*form, form->z_a);
     QCOMPARE(form->z_a->color(), clInfoBk());
 }
@@ -90,7 +90,7 @@ void tst_Cells::showCellValue_data()
 
     QTest::newRow("1 marked on normal") << 0 << "1" << true << clYellow;
     QTest::newRow("unmarked keeps written") << 1 << "?!" << false << clYellow;
-    QTest::newRow("unmarked keeps read") << -1 << "42" << false << TColor(255, 194, 128);
+    QTest::newRow("unmarked keeps read") << -1 << "42" << false << readColor;
     QTest::newRow("marked over read") << -1 << "99" << true << clYellow;
     QTest::newRow("unmarked keeps normal") << 0 << "11" << false << clInfoBk();
 }

@@ -6,55 +6,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 
-namespace {
-
-// The opaque pixels of a glyph as drawn, in device pixels.
-struct Picture
-{
-    QImage image;
-
-    bool sameOpaquePixels(const Picture &other) const
-    {
-        if (image.size() != other.image.size())
-            return false;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(image.pixel(x, y)) != 0 && image.pixel(x, y) != other.image.pixel(x, y))
-                    return false;
-        return true;
-    }
-
-    // Where in the grab every opaque pixel of the picture shows unchanged, if anywhere.
-    std::optional<QPoint> foundIn(const QImage &grab) const
-    {
-        for (int oy = 0; oy + image.height() <= grab.height(); ++oy)
-            for (int ox = 0; ox + image.width() <= grab.width(); ++ox)
-                if (drawnAt(grab, QPoint(ox, oy)))
-                    return QPoint(ox, oy);
-        return std::nullopt;
-    }
-
-    bool drawnAt(const QImage &grab, QPoint origin) const
-    {
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb pixel = image.pixel(x, y);
-                if (qAlpha(pixel) != 0 && grab.pixel(origin + QPoint(x, y)) != pixel)
-                    return false;
-            }
-        return true;
-    }
-};
-
-Picture glyph(const QString &resource, bool enabled)
-{
-    const QImage picture = TBitBtn::transparentGlyph(QImage(resource));
-    return {enabled ? picture : TBitBtn::disabledGlyph(picture)};
-}
-
-} // namespace
 
 // Runs at a screen scale factor of 2: the window keeps its layout in logical
 // pixels and is drawn at twice the density, glyphs and text alike.
@@ -134,10 +86,10 @@ void tst_HiDpi::glyphsAtDoubleDensity()
     TBitBtn *button = f->button(caption);
     QCOMPARE(button->isEnabled(), enabled);
 
-    const Picture sharp = glyph(QStringLiteral(":/glyphs/%1@2x.xpm").arg(resource), enabled);
+    const Picture sharp = glyphPicture(QStringLiteral(":/glyphs/%1@2x.xpm").arg(resource), enabled);
     QCOMPARE(sharp.image.size(), QSize(48, 48));
     // What the 24-pixel glyph would give, its pixels doubled: the check below tells them apart.
-    const Picture doubled{glyph(QStringLiteral(":/glyphs/%1.xpm").arg(resource), enabled)
+    const Picture doubled{glyphPicture(QStringLiteral(":/glyphs/%1.xpm").arg(resource), enabled)
                               .image.scaled(48, 48, Qt::IgnoreAspectRatio, Qt::FastTransformation)};
     QVERIFY(!sharp.sameOpaquePixels(doubled));
 
@@ -149,21 +101,25 @@ void tst_HiDpi::glyphsAtDoubleDensity()
 void tst_HiDpi::textAtDoubleDensity_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("frame");
 
-    QTest::newRow("task line") << "Label4";
-    QTest::newRow("code view") << "CodePanel";
-    QTest::newRow("embossed memory caption") << "Label3";
-    QTest::newRow("memory cell value") << "z_i";
+    // The cell's value is looked at inside its 4-pixel frame of edges and bevel.
+    QTest::newRow("task line") << "Label4" << 0;
+    QTest::newRow("code view") << "CodePanel" << 0;
+    QTest::newRow("embossed memory caption") << "Label3" << 0;
+    QTest::newRow("memory cell value") << "z_i" << 4;
 }
 
 void tst_HiDpi::textAtDoubleDensity()
 {
     QFETCH(QString, name);
+    QFETCH(int, frame);
 
     auto *widget = f->form.findChild<QWidget *>(name);
     QVERIFY(widget);
-    const QImage grab = widget->grab().toImage();
-    QCOMPARE(grab.size(), widget->size() * 2);
+    const QImage whole = widget->grab().toImage();
+    QCOMPARE(whole.size(), widget->size() * 2);
+    const QImage grab = whole.copy(whole.rect().adjusted(2 * frame, 2 * frame, -2 * frame, -2 * frame));
 
     // Text drawn at the logical resolution and enlarged would fill every 2 x 2
     // block of device pixels with one colour; drawn at the device resolution,

@@ -136,7 +136,7 @@ void tst_Keyboard::wholeManualRun()
     QCOMPARE(screen.size(), 2);
     QCOMPARE(screen.first().size(), 30);
     QCOMPARE(screen.last(), QStringLiteral("Программа закончена..."));
-    QCOMPARE(f->buttons(), QStringLiteral("10010"));
+    QCOMPARE(f->buttons(), idleButtons);
     // Next ended the run and is disabled; after it come Stop (disabled) and Auto.
     QCOMPARE(focused(), QStringLiteral("Auto"));
 }
@@ -147,27 +147,27 @@ void tst_Keyboard::focusAfterPress_data()
     QTest::addColumn<QString>("buttons");
     QTest::addColumn<QString>("focus");
 
-    QTest::newRow("Start hands on to Next") << "Space" << "01101" << "Next";
-    QTest::newRow("Tab from Next to Stop") << "Space Tab" << "01101" << "Stop";
-    QTest::newRow("Stop hands on to Auto") << "Space Tab Space" << "10010" << "Auto";
-    QTest::newRow("Tab from Start skips to Auto") << "Tab" << "10010" << "Auto";
-    QTest::newRow("Auto hands on to Pause") << "Tab Space" << "00101" << "Pause";
-    QTest::newRow("Pause keeps the focus") << "Tab Space Space" << "01101" << "Pause";
+    QTest::newRow("Start hands on to Next") << "Space" << manualButtons << "Next";
+    QTest::newRow("Tab from Next to Stop") << "Space Tab" << manualButtons << "Stop";
+    QTest::newRow("Stop hands on to Auto") << "Space Tab Space" << idleButtons << "Auto";
+    QTest::newRow("Tab from Start skips to Auto") << "Tab" << idleButtons << "Auto";
+    QTest::newRow("Auto hands on to Pause") << "Tab Space" << automaticButtons << "Pause";
+    QTest::newRow("Pause keeps the focus") << "Tab Space Space" << manualButtons << "Pause";
     QTest::newRow("Stop in an automatic run hands on to Auto")
-        << "Tab Space Shift+Tab Space" << "10010" << "Auto";
-    QTest::newRow("Start again after Stop") << "Space Tab Space Shift+Tab Space" << "01101" << "Next";
+        << "Tab Space Shift+Tab Space" << idleButtons << "Auto";
+    QTest::newRow("Start again after Stop") << "Space Tab Space Shift+Tab Space" << manualButtons << "Next";
     // The keys of Pascal IDEs on their own focused button hand on at once, as Space does.
-    QTest::newRow("F7 on Start hands on to Next") << "F7" << "01101" << "Next";
-    QTest::newRow("F8 on Start hands on to Next") << "F8" << "01101" << "Next";
-    QTest::newRow("F8 on Next keeps the focus") << "F7 F8" << "01101" << "Next";
-    QTest::newRow("F9 on Auto hands on to Pause") << "Tab F9" << "00101" << "Pause";
-    QTest::newRow("Ctrl+F2 on Stop hands on to Auto") << "F7 Tab Ctrl+F2" << "10010" << "Auto";
+    QTest::newRow("F7 on Start hands on to Next") << "F7" << manualButtons << "Next";
+    QTest::newRow("F8 on Start hands on to Next") << "F8" << manualButtons << "Next";
+    QTest::newRow("F8 on Next keeps the focus") << "F7 F8" << manualButtons << "Next";
+    QTest::newRow("F9 on Auto hands on to Pause") << "Tab F9" << automaticButtons << "Pause";
+    QTest::newRow("Ctrl+F2 on Stop hands on to Auto") << "F7 Tab Ctrl+F2" << idleButtons << "Auto";
     QTest::newRow("Ctrl+F2 on Stop in an automatic run hands on to Auto")
-        << "Tab F9 Shift+Tab Ctrl+F2" << "10010" << "Auto";
-    QTest::newRow("Pause on Pause keeps the focus") << "Tab F9 Pause" << "01101" << "Pause";
-    QTest::newRow("F9 on Pause in a manual run keeps the focus") << "F7 Tab Tab F9" << "00101" << "Pause";
+        << "Tab F9 Shift+Tab Ctrl+F2" << idleButtons << "Auto";
+    QTest::newRow("Pause on Pause keeps the focus") << "Tab F9 Pause" << manualButtons << "Pause";
+    QTest::newRow("F9 on Pause in a manual run keeps the focus") << "F7 Tab Tab F9" << automaticButtons << "Pause";
     QTest::newRow("F8 ending the run on Next hands on to Auto")
-        << QStringLiteral("F7") + QStringLiteral(" F8").repeated(31) << "10010" << "Auto";
+        << QStringLiteral("F7") + QStringLiteral(" F8").repeated(31) << idleButtons << "Auto";
 }
 
 void tst_Keyboard::focusAfterPress()
@@ -192,7 +192,7 @@ void tst_Keyboard::focusAfterAutomaticRunEnds()
         ++ticks;
     QCOMPARE(ticks, 31);
     // The run's end disabled the focused Pause; the focus goes on to Start, not to the screen.
-    QCOMPARE(f->buttons(), QStringLiteral("10010"));
+    QCOMPARE(f->buttons(), idleButtons);
     QTRY_COMPARE(focused(), QStringLiteral("Start"));
 }
 
@@ -212,31 +212,31 @@ void tst_Keyboard::ideKeyActsAsClick_data()
         const char *run;
         const char *key;
         const char *pressed;
-        const char *buttons;
+        QString buttons;
     };
     const Case cases[] = {
-        {"before a run", "", "F7", "Start", "01101"},
-        {"before a run", "", "F8", "Start", "01101"},
-        {"before a run", "", "F9", "Auto", "00101"},
-        {"before a run", "", "Pause", "", "10010"},
-        {"before a run", "", "Ctrl+F2", "", "10010"},
-        {"in a manual run", "Start", "F7", "Next", "01101"},
-        {"in a manual run", "Start", "F8", "Next", "01101"},
-        {"in a manual run", "Start", "F9", "Pause", "00101"},
-        {"in a manual run", "Start", "Pause", "Pause", "00101"},
-        {"in a manual run", "Start", "Ctrl+F2", "Stop", "10010"},
-        {"in an automatic run", "Auto", "F7", "", "00101"},
-        {"in an automatic run", "Auto", "F8", "", "00101"},
-        {"in an automatic run", "Auto", "F9", "", "00101"},
-        {"in an automatic run", "Auto", "Pause", "Pause", "01101"},
-        {"in an automatic run", "Auto", "Ctrl+F2", "Stop", "10010"},
-        {"paused", "Auto,Pause", "F7", "Next", "01101"},
-        {"paused", "Auto,Pause", "F8", "Next", "01101"},
-        {"paused", "Auto,Pause", "F9", "Pause", "00101"},
-        {"paused", "Auto,Pause", "Pause", "Pause", "00101"},
-        {"paused", "Auto,Pause", "Ctrl+F2", "Stop", "10010"},
-        {"after a stop", "Start,Stop", "F8", "Start", "01101"},
-        {"after a stop", "Start,Stop", "Ctrl+F2", "", "10010"},
+        {"before a run", "", "F7", "Start", manualButtons},
+        {"before a run", "", "F8", "Start", manualButtons},
+        {"before a run", "", "F9", "Auto", automaticButtons},
+        {"before a run", "", "Pause", "", idleButtons},
+        {"before a run", "", "Ctrl+F2", "", idleButtons},
+        {"in a manual run", "Start", "F7", "Next", manualButtons},
+        {"in a manual run", "Start", "F8", "Next", manualButtons},
+        {"in a manual run", "Start", "F9", "Pause", automaticButtons},
+        {"in a manual run", "Start", "Pause", "Pause", automaticButtons},
+        {"in a manual run", "Start", "Ctrl+F2", "Stop", idleButtons},
+        {"in an automatic run", "Auto", "F7", "", automaticButtons},
+        {"in an automatic run", "Auto", "F8", "", automaticButtons},
+        {"in an automatic run", "Auto", "F9", "", automaticButtons},
+        {"in an automatic run", "Auto", "Pause", "Pause", manualButtons},
+        {"in an automatic run", "Auto", "Ctrl+F2", "Stop", idleButtons},
+        {"paused", "Auto,Pause", "F7", "Next", manualButtons},
+        {"paused", "Auto,Pause", "F8", "Next", manualButtons},
+        {"paused", "Auto,Pause", "F9", "Pause", automaticButtons},
+        {"paused", "Auto,Pause", "Pause", "Pause", automaticButtons},
+        {"paused", "Auto,Pause", "Ctrl+F2", "Stop", idleButtons},
+        {"after a stop", "Start,Stop", "F8", "Start", manualButtons},
+        {"after a stop", "Start,Stop", "Ctrl+F2", "", idleButtons},
     };
     for (const char *place : {"screen", "tab bar", "copy text", "button"}) {
         for (const Case &c : cases) {

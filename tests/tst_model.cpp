@@ -1,4 +1,5 @@
 #include "formaccess.h"
+#include "stepperfixture.h"
 #include "repaintnow.h"
 #include "steppermodel.h"
 #include "timeraccess.h"
@@ -190,7 +191,7 @@ TColor Harness::colorOf(StepperModel::Mark mark) const
     case StepperModel::Mark::Written:
         return clYellow;
     case StepperModel::Mark::Read:
-        return TColor(255, 194, 128);
+        return readColor;
     }
     return {};
 }
@@ -372,7 +373,7 @@ void tst_Model::randomEvents()
     const quint64 seed = seedFromEnvironment();
     const int count = eventsFromEnvironment(100000);
     qInfo("seed %llu, %d events (replay: LESSON_MODEL_SEED=%llu)", seed, count, seed);
-    ProgramRandom() = TRandomGenerator(seed);
+    ProgramRandom() = SeededGenerator(seed);
     std::mt19937_64 random(seed);
 
     // Steps and ticks come often and Stop seldom, so that runs often reach

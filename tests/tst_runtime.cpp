@@ -9,46 +9,48 @@ class tst_Runtime : public QObject
     Q_OBJECT
 
 private slots:
-    void format3d_data();
-    void format3d();
+    void textForms_data();
+    void textForms();
     void drawsStayInRange();
     void drawsAreUniform();
     void seedsGiveDifferentSequences();
-    void programGeneratorIsSeededOnce();
+    void programDrawsAreOneSequence();
 };
 
-void tst_Runtime::format3d_data()
+void tst_Runtime::textForms_data()
 {
     QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("decimal");
     QTest::addColumn<QString>("field");
 
-    QTest::newRow("zero") << 0 << "  0";
-    QTest::newRow("one digit") << 7 << "  7";
-    QTest::newRow("smallest two digits") << 10 << " 10";
-    QTest::newRow("largest draw") << 99 << " 99";
-    QTest::newRow("three digits fill the field") << 100 << "100";
+    QTest::newRow("zero") << 0 << "0" << "  0";
+    QTest::newRow("one digit") << 7 << "7" << "  7";
+    QTest::newRow("smallest two digits") << 10 << "10" << " 10";
+    QTest::newRow("largest draw") << 99 << "99" << " 99";
+    QTest::newRow("three digits fill the field") << 100 << "100" << "100";
+    QTest::newRow("cell after the loop") << 11 << "11" << " 11";
 }
 
-void tst_Runtime::format3d()
+void tst_Runtime::textForms()
 {
     QFETCH(int, value);
+    QFETCH(QString, decimal);
     QFETCH(QString, field);
+    QCOMPARE(IntToStr(value), decimal);
     QCOMPARE(Format3d(value), field);
-    QCOMPARE(IntToStr(value), QString::number(value));
 }
 
 void tst_Runtime::drawsStayInRange()
 {
-    TRandomGenerator generator(ClockSeed());
     std::array<bool, 100> seen{};
     for (int k = 0; k < 100000; ++k) {
-        const int value = generator.Random(100);
+        const int value = Random(100);
         QVERIFY2(value >= 0 && value <= 99, qPrintable(QString::number(value)));
         seen[value] = true;
     }
     for (int value = 0; value < 100; ++value)
         QVERIFY2(seen[value], qPrintable(QString::number(value)));
-    QCOMPARE(generator.Random(1), 0);
+    QCOMPARE(Random(1), 0);
 }
 
 void tst_Runtime::drawsAreUniform()
@@ -70,34 +72,38 @@ void tst_Runtime::drawsAreUniform()
 
 void tst_Runtime::seedsGiveDifferentSequences()
 {
-    const std::uint64_t first = ClockSeed();
+    const quint64 first = ClockSeed();
     QTest::qSleep(2);
-    const std::uint64_t second = ClockSeed();
+    const quint64 second = ClockSeed();
     QVERIFY(first != second);
 
-    TRandomGenerator a(first);
-    TRandomGenerator b(second);
-    TRandomGenerator again(first);
+    QRandomGenerator a = SeededGenerator(first);
+    QRandomGenerator b = SeededGenerator(second);
+    QRandomGenerator again = SeededGenerator(first);
     QList<int> fromA, fromB, fromAgain;
     for (int k = 0; k < 20; ++k) {
-        fromA.append(a.Random(100));
-        fromB.append(b.Random(100));
-        fromAgain.append(again.Random(100));
+        fromA.append(int(a.bounded(100)));
+        fromB.append(int(b.bounded(100)));
+        fromAgain.append(int(again.bounded(100)));
     }
     QVERIFY(fromA != fromB);
     QCOMPARE(fromAgain, fromA);
 }
 
-void tst_Runtime::programGeneratorIsSeededOnce()
+void tst_Runtime::programDrawsAreOneSequence()
 {
-    QCOMPARE(&ProgramRandom(), &ProgramRandom());
-    // The program's sequence goes on rather than starting over.
+    // Draws go on along the one sequence the program's seed starts: the same
+    // seed gives the same numbers again, which a draw that reseeded itself
+    // (from the clock, say) would not.
     QList<int> first, second;
-    for (int k = 0; k < 20; ++k)
+    ProgramRandom() = SeededGenerator(20240601);
+    for (int k = 0; k < 40; ++k)
         first.append(Random(100));
-    for (int k = 0; k < 20; ++k)
+    ProgramRandom() = SeededGenerator(20240601);
+    for (int k = 0; k < 40; ++k)
         second.append(Random(100));
-    QVERIFY(first != second);
+    QCOMPARE(second, first);
+    QCOMPARE(&ProgramRandom(), &ProgramRandom());
 }
 
 QTEST_MAIN(tst_Runtime)

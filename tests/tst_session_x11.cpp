@@ -1,4 +1,4 @@
-#include "toolkit/colors.h"
+#include "stepperfixture.h"
 #include "xdriver.h"
 
 #include <QDeadlineTimer>
@@ -24,6 +24,8 @@ namespace {
 // the memory area at 320,27 in it, the button bar at 0,463.
 const QPoint cellI(4 + 320 + 148 + 8, 24 + 27 + 71 + 8);
 const QPoint cellA(4 + 320 + 271 + 8, 24 + 27 + 71 + 8);
+// Inside the cell of a, within its edges: where its value shows.
+const QRect valueOfA(4 + 320 + 271 + 4, 24 + 27 + 71 + 4, 120 - 8, 81 - 8);
 const QPoint startButton(4 + 40, 24 + 463 + 21);
 const QPoint nextButton(4 + 81 + 37, 24 + 463 + 21);
 const QPoint autoButton(4 + 249 + 40, 24 + 463 + 21);
@@ -41,6 +43,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void closeDuringAutomaticRun();
+    void launchesDrawDifferentNumbers();
     void wholeSession();
 
 private:
@@ -49,6 +52,7 @@ private:
     bool launch();
     bool waitFor(Step step, int timeoutMs = patience);
     bool performRun(QPoint button);
+    QList<QImage> firstNumbers(int count);
     void closeAndExpectCleanEnd(int withinMs);
     QString cells();
 
@@ -68,7 +72,7 @@ void tst_SessionX11::initTestCase()
     // The program's palette is this process's: same platform, same theme.
     normal = clInfoBk().rgb();
     written = clYellow.rgb();
-    read = qRgb(255, 194, 128);
+    read = readColor.rgb();
 }
 
 void tst_SessionX11::cleanup()
@@ -176,6 +180,48 @@ void tst_SessionX11::closeDuringAutomaticRun()
     // The run would go on for 30 more seconds; a program that waits for it,
     // or for one more tick, is not ending at once.
     closeAndExpectCleanEnd(900);
+}
+
+// The pictures of a's cell when the first numbers of a manual run have just been drawn.
+QList<QImage> tst_SessionX11::firstNumbers(int count)
+{
+    QList<QImage> shown;
+    x.click(window, startButton);
+    if (!waitFor(Step::Begun))
+        return {};
+    for (int k = 0; k < count; ++k) {
+        x.click(window, nextButton);
+        if (!waitFor(Step::Drawn))
+            return {};
+        shown.append(x.image(window, valueOfA));
+        x.click(window, nextButton);
+        if (!waitFor(Step::Printed))
+            return {};
+        x.click(window, nextButton);
+        if (!waitFor(Step::Counted))
+            return {};
+    }
+    return shown;
+}
+
+void tst_SessionX11::launchesDrawDifferentNumbers()
+{
+    // Each launch seeds its generator from the clock, so two launches show
+    // different numbers. Three numbers from each are compared: with 100
+    // values each, two fair launches agree on all three once in a million.
+    QList<QImage> launches[2];
+    for (QList<QImage> &numbers : launches) {
+        QVERIFY(launch());
+        numbers = firstNumbers(3);
+        QCOMPARE(numbers.size(), 3);
+        for (const QImage &number : std::as_const(numbers))
+            QVERIFY(!number.isNull());
+        closeAndExpectCleanEnd(patience);
+        if (QTest::currentTestFailed())
+            return;
+        program.reset();
+    }
+    QVERIFY2(launches[0] != launches[1], "two launches drew the same three numbers");
 }
 
 void tst_SessionX11::wholeSession()

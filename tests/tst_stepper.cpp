@@ -9,8 +9,6 @@ namespace {
 
 const QString closing = QStringLiteral("Программа закончена...");
 const QList<int> loopBody = {6, 7, 8, 9, 10};
-const QString idle = QStringLiteral("10010");
-const QString running = QStringLiteral("01101");
 
 QString fields(const QList<int> &numbers)
 {
@@ -101,7 +99,7 @@ void tst_Stepper::manualRun()
     QCOMPARE(StepperFixture::mark(f->form.z_a), aMark);
     const QStringList expected = printed ? QStringList{fields(drawn.mid(0, printed))} : QStringList{};
     QCOMPARE(f->screen(), expected);
-    QCOMPARE(f->buttons(), running);
+    QCOMPARE(f->buttons(), manualButtons);
     QVERIFY(!f->form.Timer1->enabled());
 }
 
@@ -125,7 +123,7 @@ void tst_Stepper::afterTheEnd()
     QCOMPARE(f->form.z_a->caption(), QStringLiteral("?!"));
     QCOMPARE(StepperFixture::mark(f->form.z_i), 0);
     QCOMPARE(StepperFixture::mark(f->form.z_a), 0);
-    QCOMPARE(f->buttons(), idle);
+    QCOMPARE(f->buttons(), idleButtons);
     QCOMPARE(f->form.x_i, 11);
     QCOMPARE(f->form.x_a, drawn.last());
     QCOMPARE(TForm1TestAccess::nextStep(f->form), 0);
@@ -143,19 +141,19 @@ void tst_Stepper::buttonStates_data()
     QTest::addColumn<bool>("automatic");
     QTest::addColumn<bool>("timer");
 
-    QTest::newRow("start of the program") << "" << idle << false << false;
-    QTest::newRow("Start") << "Start" << running << false << false;
-    QTest::newRow("Stop after Start") << "Start,Stop" << idle << false << false;
-    QTest::newRow("Auto") << "Auto" << "00101" << true << true;
-    QTest::newRow("Stop in automatic run") << "Auto,Stop" << idle << false << false;
-    QTest::newRow("Pause while automatic") << "Auto,Pause" << "01101" << false << false;
-    QTest::newRow("Pause twice while automatic") << "Auto,Pause,Pause" << "00101" << true << true;
-    QTest::newRow("Pause while manual") << "Start,Pause" << "00101" << true << true;
-    QTest::newRow("Next while paused") << "Auto,Pause,Next" << "01101" << false << false;
-    QTest::newRow("Stop while paused") << "Auto,Pause,Stop" << idle << false << false;
-    QTest::newRow("disabled Next, Stop, Pause when idle") << "Next,Stop,Pause" << idle << false << false;
-    QTest::newRow("disabled Start and Auto while running") << "Start,Start,Auto" << running << false << false;
-    QTest::newRow("disabled Start, Next and Auto while automatic") << "Auto,Start,Next,Auto" << "00101" << true
+    QTest::newRow("start of the program") << "" << idleButtons << false << false;
+    QTest::newRow("Start") << "Start" << manualButtons << false << false;
+    QTest::newRow("Stop after Start") << "Start,Stop" << idleButtons << false << false;
+    QTest::newRow("Auto") << "Auto" << automaticButtons << true << true;
+    QTest::newRow("Stop in automatic run") << "Auto,Stop" << idleButtons << false << false;
+    QTest::newRow("Pause while automatic") << "Auto,Pause" << manualButtons << false << false;
+    QTest::newRow("Pause twice while automatic") << "Auto,Pause,Pause" << automaticButtons << true << true;
+    QTest::newRow("Pause while manual") << "Start,Pause" << automaticButtons << true << true;
+    QTest::newRow("Next while paused") << "Auto,Pause,Next" << manualButtons << false << false;
+    QTest::newRow("Stop while paused") << "Auto,Pause,Stop" << idleButtons << false << false;
+    QTest::newRow("disabled Next, Stop, Pause when idleButtons") << "Next,Stop,Pause" << idleButtons << false << false;
+    QTest::newRow("disabled Start and Auto while manualButtons") << "Start,Start,Auto" << manualButtons << false << false;
+    QTest::newRow("disabled Start, Next and Auto while automatic") << "Auto,Start,Next,Auto" << automaticButtons << true
                                                                     << true;
 }
 
@@ -182,7 +180,7 @@ void tst_Stepper::stopRightAfterStart()
     QCOMPARE(f->form.z_i->caption(), QStringLiteral("?!"));
     QCOMPARE(f->form.z_a->caption(), QStringLiteral("?!"));
     QCOMPARE(StepperFixture::mark(f->form.z_i), 0);
-    QCOMPARE(f->buttons(), idle);
+    QCOMPARE(f->buttons(), idleButtons);
 }
 
 void tst_Stepper::stopMidRunKeepsNumbers()
@@ -195,7 +193,7 @@ void tst_Stepper::stopMidRunKeepsNumbers()
     QCOMPARE(f->screen(), (QStringList{fields(drawn.mid(0, 2)), closing}));
     QCOMPARE(f->form.x_i, 3);
     QCOMPARE(f->form.x_a, drawn.last());
-    QCOMPARE(f->buttons(), idle);
+    QCOMPARE(f->buttons(), idleButtons);
     QCOMPARE(f->highlighted(), 0);
     QCOMPARE(f->blueLines(), QList<int>{});
 }

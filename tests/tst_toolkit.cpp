@@ -27,6 +27,7 @@ private slots:
     void timerEnablingDoesNotRestart();
     void timerDisablingStopsCountdown();
     void timerTicksWhileEnabled();
+    void glyphTransparency_data();
     void glyphTransparency();
     void disabledGlyphIsEmbossedSilhouette_data();
     void disabledGlyphIsEmbossedSilhouette();
@@ -231,24 +232,38 @@ void tst_Toolkit::timerTicksWhileEnabled()
     QVERIFY(timer.enabled());
 }
 
+void tst_Toolkit::glyphTransparency_data()
+{
+    QTest::addColumn<QString>("resource");
+
+    for (const char *name : {"start", "next", "stop", "auto", "pause"})
+        for (const char *density : {"", "@2x"}) {
+            const QString resource = QStringLiteral(":/glyphs/%1%2.xpm").arg(name, density);
+            QTest::newRow(qPrintable(resource)) << resource;
+        }
+}
+
 void tst_Toolkit::glyphTransparency()
 {
-    QImage picture(3, 3, QImage::Format_RGB32);
-    picture.fill(qRgb(255, 0, 255));
-    picture.setPixel(1, 1, qRgb(80, 80, 80));
-    picture.setPixel(2, 0, qRgb(255, 255, 255));
+    QFETCH(QString, resource);
 
-    const QImage glyph = TBitBtn::transparentGlyph(picture);
-    QCOMPARE(qAlpha(glyph.pixel(0, 2)), 0);
-    QCOMPARE(qAlpha(glyph.pixel(0, 0)), 0);
-    QCOMPARE(glyph.pixel(1, 1), qRgb(80, 80, 80));
-    QCOMPARE(glyph.pixel(2, 0), qRgb(255, 255, 255));
+    // The bottom-left pixel's colour is the transparent one: the file marks it,
+    // so the button's face shows through all around the symbol.
+    const QImage glyph(resource);
+    QVERIFY(!glyph.isNull());
+    QVERIFY(glyph.hasAlphaChannel());
+    QCOMPARE(qAlpha(glyph.pixel(0, glyph.height() - 1)), 0);
+    QCOMPARE(qAlpha(glyph.pixel(glyph.width() - 1, 0)), 0);
+    QCOMPARE(qAlpha(glyph.pixel(glyph.width() / 2, glyph.height() / 2)), 255);
 
-    // The key is whatever the bottom-left pixel is, not magenta as such.
-    picture.setPixel(0, 2, qRgb(80, 80, 80));
-    const QImage keyed = TBitBtn::transparentGlyph(picture);
-    QCOMPARE(qAlpha(keyed.pixel(1, 1)), 0);
-    QCOMPARE(keyed.pixel(0, 0), qRgb(255, 0, 255));
+    TBitBtn button(nullptr);
+    button.resize(81, 40);
+    button.setCaption(QStringLiteral("Start"));
+    button.setGlyph(resource);
+    const QImage shown = button.grab().toImage();
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            QVERIFY2(shown.pixel(x, y) != qRgb(255, 0, 255), qPrintable(QStringLiteral("magenta at %1,%2").arg(x).arg(y)));
 }
 
 void tst_Toolkit::disabledGlyphIsEmbossedSilhouette_data()
@@ -265,9 +280,9 @@ void tst_Toolkit::disabledGlyphIsEmbossedSilhouette()
 
     // Drawn in logical pixels of density x density device pixels each; the
     // highlight copy lies one logical pixel right and down, whatever the density.
-    QImage picture(4 * density, 4 * density, QImage::Format_RGB32);
+    QImage picture(4 * density, 4 * density, QImage::Format_ARGB32);
     picture.setDevicePixelRatio(density);
-    picture.fill(qRgb(255, 0, 255));
+    picture.fill(Qt::transparent);
     auto paint = [&](QPoint logical, QRgb colour) {
         for (int dy = 0; dy < density; ++dy)
             for (int dx = 0; dx < density; ++dx)
@@ -275,7 +290,7 @@ void tst_Toolkit::disabledGlyphIsEmbossedSilhouette()
     };
     paint({1, 1}, qRgb(80, 80, 80));
     paint({2, 1}, qRgb(255, 255, 255));
-    const QImage grey = TBitBtn::disabledGlyph(TBitBtn::transparentGlyph(picture));
+    const QImage grey = TBitBtn::disabledGlyph(picture);
     QCOMPARE(grey.size(), picture.size());
     QCOMPARE(grey.devicePixelRatio(), qreal(density));
 

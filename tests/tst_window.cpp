@@ -1,16 +1,22 @@
 #include "formaccess.h"
+#include "stepperfixture.h"
 #include "toolkit/tbitbtn.h"
 #include "toolkit/tlabel.h"
 #include "toolkit/tmemo.h"
 #include "toolkit/tpagecontrol.h"
 #include "toolkit/tpanel.h"
 #include "toolkit/ttabsheet.h"
+#include "toolkit/textmetrics.h"
 #include "toolkit/ttimer.h"
 
+#include <QApplication>
+#include <QPainter>
 #include <QClipboard>
 #include <QFontInfo>
-#include <QGuiApplication>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
 
@@ -20,15 +26,63 @@ QRgb pixelAt(const QImage &image, QPoint logical)
     return image.pixel(logical * image.devicePixelRatio());
 }
 
-bool contains(const QImage &image, QRect logical, QRgb colour)
+// The device pixels of the given colour inside a logical rectangle, as a
+// logical rectangle around them (null if there are none).
+QRect extentOf(const QImage &image, QRect logical, QRgb colour)
 {
     const qreal ratio = image.devicePixelRatio();
     const QRect device(logical.topLeft() * ratio, logical.size() * ratio);
+    QRect found;
     for (int y = device.top(); y <= device.bottom(); ++y)
         for (int x = device.left(); x <= device.right(); ++x)
             if (image.pixel(x, y) == colour)
-                return true;
-    return false;
+                found |= QRect(QPoint(x, y) / ratio, QSize(1, 1));
+    return found;
+}
+
+bool contains(const QImage &image, QRect logical, QRgb colour)
+{
+    return !extentOf(image, logical, colour).isNull();
+}
+
+// Every colour role its own colour, so that a colour shown tells its role.
+QPalette distinctPalette()
+{
+    QPalette palette;
+    const QList<QPair<QPalette::ColorRole, QColor>> roles = {
+        {QPalette::Window, QColor(200, 210, 220)},     {QPalette::WindowText, QColor(10, 20, 30)},
+        {QPalette::Base, QColor(250, 240, 230)},       {QPalette::Text, QColor(30, 20, 10)},
+        {QPalette::Button, QColor(190, 200, 180)},     {QPalette::ButtonText, QColor(20, 30, 10)},
+        {QPalette::Light, QColor(245, 250, 240)},      {QPalette::Midlight, QColor(220, 225, 215)},
+        {QPalette::Dark, QColor(100, 110, 90)},        {QPalette::Mid, QColor(150, 160, 140)},
+        {QPalette::Shadow, QColor(40, 50, 30)},        {QPalette::ToolTipBase, QColor(230, 250, 200)},
+        {QPalette::ToolTipText, QColor(60, 0, 60)},    {QPalette::AlternateBase, QColor(180, 170, 160)},
+        {QPalette::Highlight, QColor(40, 80, 160)},    {QPalette::HighlightedText, QColor(255, 250, 250)},
+        {QPalette::BrightText, QColor(255, 0, 128)},   {QPalette::PlaceholderText, QColor(128, 128, 64)},
+        {QPalette::Link, QColor(0, 0, 200)},           {QPalette::LinkVisited, QColor(128, 0, 200)},
+    };
+    for (const auto &[role, colour] : roles)
+        palette.setColor(role, colour);
+    return palette;
+}
+
+// The leftmost device pixel column of a caption's ink: where a text drawn
+// at x = 0 first marks a pixel, at the given density.
+int leftBearing(const QFont &font, const QString &text, qreal ratio)
+{
+    QImage image(QSize(200, 60) * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(0, 40), text);
+    painter.end();
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return x;
+    return -1;
 }
 
 } // namespace
@@ -38,6 +92,7 @@ class tst_Window : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void layout_data();
@@ -49,14 +104,31 @@ private slots:
     void startState();
     void textsAreReadOnlyAndCopyable_data();
     void textsAreReadOnlyAndCopyable();
+    void scrollBarsAndWrapping_data();
+    void scrollBarsAndWrapping();
     void rendering();
+    void edgesReachTheBorder_data();
+    void edgesReachTheBorder();
+    void systemColours_data();
+    void systemColours();
+    void taskLineIsCentred();
+    void embossedCaptions_data();
+    void embossedCaptions();
+    void buttonFaces_data();
+    void buttonFaces();
 
 private:
     QWidget *component(const QString &name) const;
     static QString captionOf(const QWidget *widget);
 
     TForm1 *form = nullptr;
+    QPalette startPalette;
 };
+
+void tst_Window::initTestCase()
+{
+    startPalette = QApplication::palette();
+}
 
 void tst_Window::init()
 {
@@ -69,6 +141,7 @@ void tst_Window::cleanup()
 {
     delete form;
     form = nullptr;
+    QApplication::setPalette(startPalette);
 }
 
 QWidget *tst_Window::component(const QString &name) const
@@ -313,17 +386,271 @@ void tst_Window::rendering()
 
     // The cells' marks and their maroon values.
     QCOMPARE(pixel(at(form->z_i, {8, 8})), clYellow.rgb());
-    QCOMPARE(pixel(at(form->z_a, {8, 8})), qRgb(255, 194, 128));
+    QCOMPARE(pixel(at(form->z_a, {8, 8})), readColor.rgb());
     QVERIFY(contains(QRect(at(form->z_i, {0, 0}), form->z_i->size()), clMaroon.rgb()));
-    // The sunken edge: shadow on the outer top-left line.
-    QCOMPARE(pixel(at(form->z_i, {0, 0})), clBtnShadow().rgb());
 
-    // The screen's background, and the embossed disabled captions.
+    // The screen's background.
     QCOMPARE(pixel(at(form->mOut, {form->mOut->width() / 2, form->mOut->height() / 2})), clCream.rgb());
-    const QRect memory(at(form->Label3, {0, 0}), form->Label3->size());
-    QVERIFY(contains(memory, clBtnShadow().rgb()));
-    QVERIFY(contains(memory, clBtnHighlight().rgb()));
-    QVERIFY(!contains(memory, clWindowText().rgb()));
+}
+
+void tst_Window::edgesReachTheBorder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<int>("role");
+
+    // The cells: a sunken 3-D edge (shadow and dark shadow top-left,
+    // highlight and light bottom-right), then a raised bevel, out to the
+    // last column and row.
+    const int dark = QPalette::Dark, light = QPalette::Light;
+    QTest::newRow("cell outer left") << "z_i" << QPoint(0, 40) << dark;
+    QTest::newRow("cell inner left") << "z_i" << QPoint(1, 40) << int(QPalette::Shadow);
+    QTest::newRow("cell bevel left") << "z_i" << QPoint(2, 40) << light;
+    QTest::newRow("cell outer top") << "z_a" << QPoint(60, 0) << dark;
+    QTest::newRow("cell outer right") << "z_i" << QPoint(119, 40) << light;
+    QTest::newRow("cell inner right") << "z_i" << QPoint(118, 40) << int(QPalette::Midlight);
+    QTest::newRow("cell bevel right") << "z_i" << QPoint(117, 40) << dark;
+    QTest::newRow("cell outer bottom") << "z_a" << QPoint(60, 80) << light;
+    QTest::newRow("cell inner bottom") << "z_a" << QPoint(60, 79) << int(QPalette::Midlight);
+    QTest::newRow("cell bevel bottom") << "z_a" << QPoint(60, 78) << dark;
+    // Raised panels: highlight top-left, shadow on their last column and row.
+    QTest::newRow("task panel top") << "Panel7" << QPoint(400, 0) << light;
+    QTest::newRow("task panel right") << "Panel7" << QPoint(845, 13) << dark;
+    QTest::newRow("task panel bottom") << "Panel7" << QPoint(400, 26) << dark;
+    QTest::newRow("code frame left") << "Panel8" << QPoint(0, 200) << light;
+    QTest::newRow("code frame right beside the code") << "Panel8" << QPoint(319, 200) << dark;
+    QTest::newRow("code frame bottom") << "Panel8" << QPoint(100, 435) << dark;
+    QTest::newRow("memory area right") << "Panel2" << QPoint(525, 300) << dark;
+    QTest::newRow("memory area bottom") << "Panel2" << QPoint(300, 435) << dark;
+    QTest::newRow("button bar right") << "Panel6" << QPoint(845, 10) << dark;
+    QTest::newRow("button bar bottom") << "Panel6" << QPoint(500, 41) << dark;
+}
+
+void tst_Window::edgesReachTheBorder()
+{
+    QFETCH(QString, name);
+    QFETCH(QPoint, at);
+    QFETCH(int, role);
+
+    QWidget *widget = component(name);
+    const QImage image = form->grab().toImage();
+    QCOMPARE(QColor(pixelAt(image, widget->mapTo(form, at))).name(),
+             QApplication::palette().color(QPalette::ColorRole(role)).name());
+}
+
+void tst_Window::systemColours_data()
+{
+    QTest::addColumn<bool>("atRunTime");
+
+    QTest::newRow("palette at start") << false;
+    QTest::newRow("palette changed at run time") << true;
+}
+
+void tst_Window::systemColours()
+{
+    QFETCH(bool, atRunTime);
+
+    const QPalette palette = distinctPalette();
+    if (atRunTime) {
+        form->grab();
+        QApplication::setPalette(palette);
+        QCoreApplication::sendPostedEvents();
+    } else {
+        delete form;
+        QApplication::setPalette(palette);
+        form = new TForm1;
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+    }
+    TForm1TestAccess::MarkCellWritten(*form, form->z_a);
+    const QImage image = form->grab().toImage();
+    auto shown = [&](QWidget *widget, QPoint local) { return QColor(pixelAt(image, widget->mapTo(form, local))).name(); };
+
+    // The untouched cell in the tooltip background, the memory area in the
+    // button face, the bevels and edges in their shadows and highlights.
+    QCOMPARE(shown(form->z_i, {8, 8}), palette.color(QPalette::ToolTipBase).name());
+    QCOMPARE(shown(form->z_a, {8, 8}), clYellow.value().name());
+    QCOMPARE(shown(form->Panel2, {20, 100}), palette.color(QPalette::Button).name());
+    QCOMPARE(shown(form->Panel2, {0, 100}), palette.color(QPalette::Light).name());
+    QCOMPARE(shown(form->z_i, {0, 40}), palette.color(QPalette::Dark).name());
+    QCOMPARE(shown(form->z_i, {119, 40}), palette.color(QPalette::Light).name());
+    QCOMPARE(shown(form->z_i, {1, 40}), palette.color(QPalette::Shadow).name());
+    QCOMPARE(shown(form->z_i, {118, 40}), palette.color(QPalette::Midlight).name());
+    // Fixed colours stay what they are.
+    QCOMPARE(shown(form->CodePanel, {200, 400}), clWhite.value().name());
+    QCOMPARE(shown(form->mOut, {form->mOut->width() / 2, form->mOut->height() / 2}), clCream.value().name());
+
+    const QRect memory(form->Label3->mapTo(form, QPoint(0, 0)), form->Label3->size());
+    QVERIFY(contains(image, memory, palette.color(QPalette::Dark).rgb()));
+    QVERIFY(contains(image, memory, palette.color(QPalette::Light).rgb()));
+    const QRect task(form->Label4->mapTo(form, QPoint(0, 0)), form->Label4->size());
+    QVERIFY(contains(image, task, palette.color(QPalette::WindowText).rgb()));
+    const QRect line(form->CodePanel->mapTo(form, QPoint(0, 0)), QSize(form->CodePanel->width(), 29));
+    QVERIFY(contains(image, line, palette.color(QPalette::WindowText).rgb()));
+}
+
+void tst_Window::taskLineIsCentred()
+{
+    const QImage image = form->Label4->grab().toImage();
+    const QRgb background = pixelAt(image, {0, 0});
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+    QVERIFY(right > left);
+    const qreal ratio = image.devicePixelRatio();
+    const qreal before = left / ratio;
+    const qreal after = (image.width() - 1 - right) / ratio;
+    QVERIFY2(qAbs(before - after) <= 2, qPrintable(QStringLiteral("%1 px before, %2 px after").arg(before).arg(after)));
+}
+
+void tst_Window::embossedCaptions_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("memory caption") << "Label3";
+    QTest::newRow("screen caption") << "Label8";
+    QTest::newRow("I label") << "Label1";
+    QTest::newRow("A label") << "Label2";
+}
+
+void tst_Window::embossedCaptions()
+{
+    QFETCH(QString, name);
+
+    // The text in the shadow colour, over a highlight copy one pixel right
+    // and one down: where the copy shows, the text lies up and left of it.
+    const QImage image = component(name)->grab().toImage();
+    const QRgb shadow = clBtnShadow().rgb();
+    const QRgb highlight = clBtnHighlight().rgb();
+    const int offset = qRound(image.devicePixelRatio());
+    int textUpLeft = 0;
+    int textDownRight = 0;
+    for (int y = offset; y + offset < image.height(); ++y)
+        for (int x = offset; x + offset < image.width(); ++x) {
+            if (image.pixel(x, y) != highlight)
+                continue;
+            textUpLeft += image.pixel(x - offset, y - offset) == shadow;
+            textDownRight += image.pixel(x + offset, y + offset) == shadow;
+        }
+    QVERIFY2(textUpLeft > 10 && textUpLeft > 4 * textDownRight,
+             qPrintable(QStringLiteral("copy pixels with the text up-left %1, down-right %2").arg(textUpLeft).arg(textDownRight)));
+    const QRect all(QPoint(0, 0), image.deviceIndependentSize().toSize());
+    QVERIFY(!contains(image, all, clWindowText().rgb()));
+}
+
+void tst_Window::buttonFaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("glyph");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("Start enabled") << "bbStart" << "start" << true;
+    QTest::newRow("Next disabled") << "bbNext" << "next" << false;
+    QTest::newRow("Stop disabled") << "bbStop" << "stop" << false;
+    QTest::newRow("Auto enabled") << "bbAuto" << "auto" << true;
+    QTest::newRow("Pause disabled") << "bbPauseAuto" << "pause" << false;
+}
+
+void tst_Window::buttonFaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, glyph);
+    QFETCH(bool, enabled);
+
+    auto *button = qobject_cast<TBitBtn *>(component(name));
+    QVERIFY(button);
+    QCOMPARE(button->isEnabled(), enabled);
+    // No focus frame: the caption's own pixels are measured.
+    button->clearFocus();
+    QTRY_VERIFY(!button->hasFocus());
+    const QImage image = button->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QString density = ratio > 1 ? QStringLiteral("@2x") : QString();
+    const Picture picture = glyphPicture(QStringLiteral(":/glyphs/%1%2.xpm").arg(glyph, density), enabled);
+    const std::optional<QPoint> found = picture.foundIn(image);
+    QVERIFY2(found.has_value(), "glyph not drawn");
+    const QPoint glyphAt = *found / ratio;
+    const int textWidth = TextWidth(button->font(), button->caption());
+    const int glyphWidth = 24;
+    constexpr int gap = 4;
+    // The glyph and the caption, 4 px apart, centred together in the button.
+    QCOMPARE(glyphAt.x(), (button->width() - glyphWidth - gap - textWidth) / 2);
+    QCOMPARE(glyphAt.y(), (button->height() - 24) / 2);
+
+    // The caption's ink starts 4 px after the glyph, plus its own bearing
+    // (counted in device pixels).
+    const int glyphEnd = glyphAt.x() + glyphWidth;
+    const int deviceEnd = glyphEnd * ratio;
+    int inkStart = image.width();
+    for (int y = 3 * ratio; y < image.height() - 3 * ratio; ++y) {
+        const QRgb face = image.pixel(deviceEnd, y);
+        for (int x = deviceEnd; x < image.width() - 3 * ratio; ++x)
+            if (image.pixel(x, y) != face) {
+                inkStart = qMin(inkStart, x);
+                break;
+            }
+    }
+    // Antialiased edges may differ by a device pixel at a higher density.
+    const int expected = qRound(gap * ratio) + leftBearing(button->font(), button->caption(), ratio);
+    QVERIFY2(qAbs(inkStart - deviceEnd - expected) < ratio,
+             qPrintable(QStringLiteral("ink %1 device px after the glyph, %2 expected").arg(inkStart - deviceEnd).arg(expected)));
+
+    // An enabled caption in the button text colour, a disabled one greyed:
+    // its strongest ink is nearer the one colour than the other.
+    QColor ink;
+    double strongest = 0;
+    for (int y = 3; y < button->height() - 3; ++y) {
+        const QColor face(pixelAt(image, {glyphEnd, y}));
+        for (int x = glyphEnd; x < button->width() - 3; ++x) {
+            const QColor pixel(pixelAt(image, {x, y}));
+            if (ContrastRatio(pixel, face) > strongest) {
+                strongest = ContrastRatio(pixel, face);
+                ink = pixel;
+            }
+        }
+    }
+    auto distance = [&ink](const QColor &colour) {
+        return qAbs(ink.red() - colour.red()) + qAbs(ink.green() - colour.green()) + qAbs(ink.blue() - colour.blue());
+    };
+    const QPalette palette = button->palette();
+    const QColor shown = palette.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+    const QColor other = palette.color(enabled ? QPalette::Disabled : QPalette::Active, QPalette::ButtonText);
+    QVERIFY2(distance(shown) < distance(other), qPrintable(ink.name()));
+}
+
+void tst_Window::scrollBarsAndWrapping_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("horizontal");
+    QTest::addColumn<bool>("wraps");
+
+    // Both have a vertical scroll bar; the copy text scrolls sideways instead of wrapping.
+    QTest::newRow("copy text") << "Memo1" << true << false;
+    QTest::newRow("screen") << "mOut" << false << true;
+}
+
+void tst_Window::scrollBarsAndWrapping()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, horizontal);
+    QFETCH(bool, wraps);
+
+    auto *memo = qobject_cast<TMemo *>(component(name));
+    QVERIFY(memo);
+    form->PageControl1->setActivePage(memo == form->Memo1 ? form->TabSheet2 : form->Демонстрация);
+    memo->addLine(QStringLiteral("wide ").repeated(60));
+    QTRY_VERIFY(memo->verticalScrollBar()->isVisible());
+    QCOMPARE(memo->horizontalScrollBar()->isVisible(), horizontal);
+    const QTextLayout *layout = memo->document()->lastBlock().layout();
+    QTRY_VERIFY(layout->lineCount() > 0);
+    QCOMPARE(layout->lineCount() > 1, wraps);
+    if (horizontal)
+        QVERIFY(memo->horizontalScrollBar()->maximum() > 0);
 }
 
 QTEST_MAIN(tst_Window)

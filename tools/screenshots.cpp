@@ -43,7 +43,7 @@ int main(int argc, char *argv[])
     if (!folder.mkpath(QStringLiteral(".")))
         return 1;
 
-    ProgramRandom() = TRandomGenerator(2024);
+    ProgramRandom() = SeededGenerator(2024);
     TForm1 form;
     form.show();
     bool saved = save(form, folder, QStringLiteral("window-start.png"));

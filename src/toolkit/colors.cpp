@@ -1,21 +1,75 @@
 #include "toolkit/colors.h"
 
 #include <QGuiApplication>
-#include <QPalette>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
-TColor systemColor(QPalette::ColorRole role)
+double relativeLuminance(const QColor &color)
 {
-    return QGuiApplication::palette().color(QPalette::Active, role);
+    auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF())
+           + 0.0722 * linear(color.blueF());
+}
+
+QColor mixed(const QColor &from, const QColor &to, double share)
+{
+    auto channel = [share](int a, int b) { return int(std::lround(a + (b - a) * share)); };
+    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()),
+                  channel(from.blue(), to.blue()));
 }
 
 } // namespace
 
-TColor clBtnFace() { return systemColor(QPalette::Button); }
-TColor clInfoBk() { return systemColor(QPalette::ToolTipBase); }
-TColor clWindowText() { return systemColor(QPalette::WindowText); }
-TColor clBtnShadow() { return systemColor(QPalette::Dark); }
-TColor clBtnHighlight() { return systemColor(QPalette::Light); }
-TColor cl3DDkShadow() { return systemColor(QPalette::Shadow); }
-TColor cl3DLight() { return systemColor(QPalette::Midlight); }
+QColor TColor::value() const
+{
+    if (isSystem())
+        return QGuiApplication::palette().color(QPalette::Active, systemRole);
+    return QColor(fixed);
+}
+
+TColor clBtnFace() { return TColor(QPalette::Button); }
+TColor clInfoBk() { return TColor(QPalette::ToolTipBase); }
+TColor clWindow() { return TColor(QPalette::Base); }
+TColor clWindowText() { return TColor(QPalette::WindowText); }
+TColor clBtnShadow() { return TColor(QPalette::Dark); }
+TColor clBtnHighlight() { return TColor(QPalette::Light); }
+
+double ContrastRatio(const QColor &first, const QColor &second)
+{
+    const double a = relativeLuminance(first);
+    const double b = relativeLuminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor WithContrast(const QColor &text, const QColor &background, double minimum)
+{
+    if (ContrastRatio(text, background) >= minimum)
+        return text;
+    const QColor black(0, 0, 0);
+    const QColor white(255, 255, 255);
+    const QColor far = ContrastRatio(black, background) > ContrastRatio(white, background) ? black : white;
+    // The least step towards the far end that reaches the contrast, to the
+    // nearest 1/256, so the text keeps as much of its own hue as it can.
+    int low = 0;
+    int high = 256;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (ContrastRatio(mixed(text, far, middle / 256.0), background) >= minimum)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return mixed(text, far, low / 256.0);
+}
+
+QColor LegibleText(const TColor &text, const TColor &background)
+{
+    if (text.isSystem() == background.isSystem())
+        return text;
+    return WithContrast(text, background, 4.5);
+}

@@ -2,34 +2,34 @@
 
 #include <chrono>
 
-TRandomGenerator::TRandomGenerator(std::uint64_t seed)
-    : engine(seed)
-{
-}
+namespace {
 
-int TRandomGenerator::Random(int range)
-{
-    if (range <= 1)
-        return 0;
-    std::uniform_int_distribution<int> distribution(0, range - 1);
-    return distribution(engine);
-}
+QRandomGenerator programGenerator = SeededGenerator(ClockSeed());
 
-std::uint64_t ClockSeed()
+} // namespace
+
+quint64 ClockSeed()
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+    return quint64(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
 }
 
-TRandomGenerator &ProgramRandom()
+QRandomGenerator SeededGenerator(quint64 seed)
 {
-    static TRandomGenerator generator(ClockSeed());
-    return generator;
+    const quint32 words[] = {quint32(seed), quint32(seed >> 32)};
+    return QRandomGenerator(words);
+}
+
+QRandomGenerator &ProgramRandom()
+{
+    return programGenerator;
 }
 
 int Random(int range)
 {
-    return ProgramRandom().Random(range);
+    if (range <= 1)
+        return 0;
+    return int(programGenerator.bounded(quint32(range)));
 }
 
 QString IntToStr(int value)

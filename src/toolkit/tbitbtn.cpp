@@ -3,10 +3,13 @@
 #include "toolkit/colors.h"
 #include "toolkit/textmetrics.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+
+#include <algorithm>
 
 TBitBtn::TBitBtn(QWidget *parent)
     : QPushButton(parent)
@@ -23,46 +26,23 @@ void TBitBtn::setCaption(const QString &caption)
 void TBitBtn::setGlyph(const QString &resource)
 {
     glyphResource = resource;
-    normalDensity = prepared(QImage(resource));
-    doubleDensity.reset();
+    makeGlyph();
+}
+
+void TBitBtn::makeGlyph()
+{
+    QIcon glyph(glyphResource);
+    const QList<QSize> sizes = glyph.availableSizes();
+    const QSize base = sizes.isEmpty() ? QSize() : *std::min_element(sizes.cbegin(), sizes.cend(), [](QSize a, QSize b) {
+        return a.width() < b.width();
+    });
+    for (const QSize &size : sizes) {
+        const QImage picture = glyph.pixmap(base, qreal(size.width()) / base.width()).toImage();
+        glyph.addPixmap(QPixmap::fromImage(disabledGlyph(picture)), QIcon::Disabled);
+    }
+    setIcon(glyph);
+    setIconSize(base);
     update();
-}
-
-TBitBtn::Glyph TBitBtn::prepared(const QImage &picture)
-{
-    const QImage enabled = transparentGlyph(picture);
-    return {enabled, disabledGlyph(enabled)};
-}
-
-const QImage &TBitBtn::shownGlyph()
-{
-    // The twin is read only once a high-density screen asks for it, so that
-    // an ordinary start does not pay for pictures it never shows.
-    if (devicePixelRatioF() > 1 && !doubleDensity) {
-        const qsizetype dot = glyphResource.lastIndexOf(QLatin1Char('.'));
-        QImage twin(QString(glyphResource).insert(dot < 0 ? glyphResource.size() : dot, QLatin1String("@2x")));
-        twin.setDevicePixelRatio(2);
-        doubleDensity = prepared(twin);
-    }
-    const Glyph &glyph = devicePixelRatioF() > 1 && !doubleDensity->enabled.isNull() ? *doubleDensity
-                                                                                     : normalDensity;
-    return isEnabled() ? glyph.enabled : glyph.disabled;
-}
-
-QImage TBitBtn::transparentGlyph(const QImage &picture)
-{
-    if (picture.isNull())
-        return {};
-    QImage glyph = picture.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = glyph.pixel(0, glyph.height() - 1);
-    for (int y = 0; y < glyph.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(glyph.scanLine(y));
-        for (int x = 0; x < glyph.width(); ++x) {
-            if ((line[x] | 0xff000000u) == (key | 0xff000000u))
-                line[x] = qRgba(0, 0, 0, 0);
-        }
-    }
-    return glyph;
 }
 
 QImage TBitBtn::disabledGlyph(const QImage &glyph)
@@ -90,6 +70,14 @@ QImage TBitBtn::disabledGlyph(const QImage &glyph)
         }
     }
     return result;
+}
+
+void TBitBtn::changeEvent(QEvent *event)
+{
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        && !glyphResource.isEmpty())
+        makeGlyph();
+    QPushButton::changeEvent(event);
 }
 
 template <typename Action>
@@ -150,8 +138,9 @@ void TBitBtn::paintEvent(QPaintEvent *)
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
 
     const QString caption = text();
-    const QImage &glyph = shownGlyph();
-    const QSize glyphSize = glyph.isNull() ? QSize() : glyph.size() / glyph.devicePixelRatio();
+    const QPixmap glyph = icon().pixmap(iconSize(), devicePixelRatioF(),
+                                        isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    const QSize glyphSize = glyph.isNull() ? QSize() : glyph.deviceIndependentSize().toSize();
     const int textWidth = TextWidth(font(), caption);
     const int gap = glyphSize.isEmpty() || caption.isEmpty() ? 0 : glyphSpacing;
     const int contentWidth = glyphSize.width() + gap + textWidth;
@@ -161,7 +150,7 @@ void TBitBtn::paintEvent(QPaintEvent *)
         origin += QPoint(1, 1);
 
     if (!glyph.isNull())
-        painter.drawImage(QPoint(origin.x(), origin.y() + (height() - glyphSize.height()) / 2), glyph);
+        painter.drawPixmap(QPoint(origin.x(), origin.y() + (height() - glyphSize.height()) / 2), glyph);
 
     const TTextMetrics metrics = TextMetrics(font());
     const int textLeft = origin.x() + glyphSize.width() + gap;

@@ -2,17 +2,16 @@
 #define TOOLKIT_TBITBTN_H
 
 #include <QImage>
-#include <QPixmap>
 #include <QPushButton>
 
-#include <optional>
-
 // A push button with a picture left of its caption, the pair centred with a
-// 4-pixel gap. The colour of the picture's bottom-left pixel is transparent.
+// 4-pixel gap. The picture is an icon: its transparent colour is marked in the
+// file, and a twin drawn at twice the density ("name@2x.ext") is read and
+// shown on high-density screens, so that the symbol stays crisp there.
 // Disabled, the caption is greyed and the picture becomes an embossed grey
-// silhouette of its dark pixels, so the symbol stays readable as a cut-out.
-// A picture may have a twin drawn at twice the density ("name@2x.ext"), which
-// is shown on high-density screens so that the symbol stays crisp there.
+// silhouette of its dark pixels, so the symbol stays readable as a cut-out:
+// the icon's disabled pixmaps, made from its normal ones in the theme's
+// shadow and highlight colours.
 // A focused button that gets disabled, by its own press or by the program,
 // hands the focus on to the next enabled button in tab order once the press
 // or the program's step has been handled: Qt alone moves it away at the moment
@@ -32,23 +31,16 @@ public:
     void setGlyph(const QString &resource);
     void Click();
 
-    static QImage transparentGlyph(const QImage &picture);
     static QImage disabledGlyph(const QImage &glyph);
 
 protected:
+    void changeEvent(QEvent *event) override;
     bool event(QEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    struct Glyph
-    {
-        QImage enabled;
-        QImage disabled;
-    };
-
-    static Glyph prepared(const QImage &picture);
-    const QImage &shownGlyph();
+    void makeGlyph();
     template <typename Action>
     void handingFocusOn(Action action);
     void focusNextEnabledButton();
@@ -57,8 +49,6 @@ private:
     static constexpr int glyphSpacing = 4;
 
     QString glyphResource;
-    Glyph normalDensity;
-    std::optional<Glyph> doubleDensity;
 };
 
 #endif

@@ -1,17 +1,17 @@
 #include "toolkit/tlabel.h"
 
 #include "toolkit/textmetrics.h"
+#include "toolkit/tpanel.h"
 
 #include <QEvent>
 #include <QPainter>
 
 TLabel::TLabel(QWidget *parent)
     : QLabel(parent)
-    , fill(clBtnFace())
-    , textColor(clWindowText())
 {
     setTextFormat(Qt::PlainText);
     setFocusPolicy(Qt::NoFocus);
+    applyColors();
 }
 
 void TLabel::setCaption(const QString &caption)
@@ -32,7 +32,7 @@ void TLabel::setAutoSize(bool on)
 void TLabel::setTransparent(bool on)
 {
     transparent = on;
-    update();
+    applyColors();
 }
 
 void TLabel::setColor(const TColor &color)
@@ -40,7 +40,7 @@ void TLabel::setColor(const TColor &color)
     if (fill == color)
         return;
     fill = color;
-    update();
+    applyColors();
 }
 
 void TLabel::setFontColor(const TColor &color)
@@ -48,7 +48,7 @@ void TLabel::setFontColor(const TColor &color)
     if (textColor == color)
         return;
     textColor = color;
-    update();
+    applyColors();
 }
 
 void TLabel::setAlignment(TAlignment alignment)
@@ -74,19 +74,43 @@ void TLabel::adjustBounds()
     updateGeometry();
 }
 
+TColor TLabel::background() const
+{
+    if (!transparent)
+        return fill;
+    if (auto *panel = qobject_cast<const TPanel *>(parentWidget()))
+        return panel->background();
+    return clBtnFace();
+}
+
+void TLabel::applyColors()
+{
+    const TColor behind = background();
+    QPalette p;
+    if (!transparent)
+        p.setColor(QPalette::Window, fill);
+    p.setColor(QPalette::WindowText, LegibleText(textColor, behind));
+    p.setColor(QPalette::Disabled, QPalette::WindowText,
+               WithContrast(clBtnShadow(), behind, embossedContrast));
+    p.setColor(QPalette::Disabled, QPalette::Light, clBtnHighlight());
+    setPalette(p);
+    setAutoFillBackground(!transparent);
+    update();
+}
+
 void TLabel::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange)
         adjustBounds();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange
+        || event->type() == QEvent::ParentChange)
+        applyColors();
     QLabel::changeEvent(event);
 }
 
 void TLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (!transparent)
-        painter.fillRect(rect(), fill);
-
     const QString caption = text();
     const int width = TextWidth(font(), caption);
     int x = 0;
@@ -97,13 +121,10 @@ void TLabel::paintEvent(QPaintEvent *)
     const int baseline = TextMetrics(font()).ascent;
 
     painter.setFont(font());
-    if (isEnabled()) {
-        painter.setPen(textColor);
-        painter.drawText(QPoint(x, baseline), caption);
-    } else {
-        painter.setPen(clBtnHighlight());
+    if (!isEnabled()) {
+        painter.setPen(palette().color(QPalette::Disabled, QPalette::Light));
         painter.drawText(QPoint(x + 1, baseline + 1), caption);
-        painter.setPen(clBtnShadow());
-        painter.drawText(QPoint(x, baseline), caption);
     }
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QPoint(x, baseline), caption);
 }

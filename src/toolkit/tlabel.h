@@ -10,7 +10,10 @@ enum class TAlignment { taLeftJustify, taCenter, taRightJustify };
 // A one-line text that sizes itself to its caption (the toolkit's line height
 // and text width), is drawn on its parent's background unless made opaque, and
 // when disabled is drawn embossed: the text in the button-shadow colour over a
-// button-highlight copy one pixel right and down. It never takes focus.
+// button-highlight copy one pixel right and down. It never takes focus. Its
+// colours live in its palette, resolved again whenever the palette or the
+// theme changes; the embossed text keeps at least the contrast it has in the
+// light theme, whatever the theme's shadow colour.
 class TLabel : public QLabel
 {
     Q_OBJECT
@@ -32,17 +35,22 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The embossed text's contrast on the face colour in the light theme.
+    static constexpr double embossedContrast = 2.3;
+
 protected:
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void adjustBounds();
+    void applyColors();
+    TColor background() const;
 
     bool autoSize = true;
     bool transparent = true;
-    TColor fill;
-    TColor textColor;
+    TColor fill = clBtnFace();
+    TColor textColor = clWindowText();
     TAlignment horizontal = TAlignment::taLeftJustify;
 };
 

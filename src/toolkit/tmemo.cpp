@@ -1,5 +1,6 @@
 #include "toolkit/tmemo.h"
 
+#include <QEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -27,14 +28,28 @@ void TMemo::setWordWrap(bool on)
 
 void TMemo::setColor(const TColor &color)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, color);
-    setPalette(p);
+    base = color;
+    applyColors();
 }
 
 TColor TMemo::color() const
 {
-    return palette().color(QPalette::Base);
+    return base;
+}
+
+void TMemo::applyColors()
+{
+    QPalette p;
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::Text, LegibleText(TColor(QPalette::Text), base));
+    setPalette(p);
+}
+
+void TMemo::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        applyColors();
+    QPlainTextEdit::changeEvent(event);
 }
 
 QStringList TMemo::lines() const

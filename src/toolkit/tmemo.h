@@ -11,7 +11,9 @@ enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 // A read-only multi-line text whose text can still be selected and copied
 // (mouse, keyboard, Ctrl+C and the context menu). Its text is seen as a list
 // of lines in which a final empty line does not count, so an empty memo has
-// no lines; lines can be appended to and added at the end.
+// no lines; lines can be appended to and added at the end. Its background
+// colour lives in its palette, and its text colour is chosen to stay legible
+// on it, resolved again whenever the palette or the theme changes.
 class TMemo : public QPlainTextEdit
 {
     Q_OBJECT
@@ -30,8 +32,14 @@ public:
     void appendToLastLine(const QString &text);
     void addLine(const QString &text);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void insertAfterLastLine(const QString &text);
+    void applyColors();
+
+    TColor base = clWindow();
 };
 
 #endif

@@ -3,29 +3,18 @@
 #include "toolkit/tdocklayout.h"
 #include "toolkit/textmetrics.h"
 
+#include <QEvent>
 #include <QPainter>
+#include <qdrawutil.h>
 
 namespace {
 
-void drawFrame(QPainter &painter, QRect &r, const TColor &topLeft, const TColor &bottomRight)
-{
-    painter.setPen(topLeft);
-    painter.drawLine(r.topLeft(), r.topRight());
-    painter.drawLine(r.topLeft(), r.bottomLeft());
-    painter.setPen(bottomRight);
-    painter.drawLine(r.bottomLeft(), r.bottomRight());
-    painter.drawLine(r.topRight(), r.bottomRight());
-    r.adjust(1, 1, -1, -1);
-}
-
-void drawBevel(QPainter &painter, QRect &r, TBevelCut cut, int width)
+void drawBevel(QPainter &painter, QRect &r, TBevelCut cut, int width, const QPalette &palette)
 {
     if (cut == TBevelCut::bvNone)
         return;
-    const bool raised = cut == TBevelCut::bvRaised;
-    for (int i = 0; i < width; ++i)
-        drawFrame(painter, r, raised ? clBtnHighlight() : clBtnShadow(),
-                  raised ? clBtnShadow() : clBtnHighlight());
+    qDrawShadePanel(&painter, r, palette, cut == TBevelCut::bvLowered, width);
+    r.adjust(width, width, -width, -width);
 }
 
 } // namespace
@@ -33,10 +22,9 @@ void drawBevel(QPainter &painter, QRect &r, TBevelCut cut, int width)
 TPanel::TPanel(QWidget *parent)
     : QWidget(parent)
     , clientLayout(new TDockLayout(this))
-    , fill(clBtnFace())
-    , textColor(clWindowText())
 {
     updateClientArea();
+    applyColors();
 }
 
 void TPanel::setBevelOuter(TBevelCut cut)
@@ -66,15 +54,13 @@ void TPanel::setBorderWidth(int width)
 void TPanel::setParentBackground(bool on)
 {
     parentBackground = on;
-    update();
+    applyColors();
 }
 
 void TPanel::setColor(const TColor &color)
 {
-    if (fill == color)
-        return;
     fill = color;
-    update();
+    applyColors();
 }
 
 void TPanel::setCaption(const QString &caption)
@@ -89,7 +75,16 @@ void TPanel::setCaption(const QString &caption)
 void TPanel::setFontColor(const TColor &color)
 {
     textColor = color;
-    update();
+    applyColors();
+}
+
+TColor TPanel::background() const
+{
+    if (!parentBackground)
+        return fill;
+    if (auto *panel = qobject_cast<const TPanel *>(parentWidget()))
+        return panel->background();
+    return clBtnFace();
 }
 
 void TPanel::updateClientArea()
@@ -100,30 +95,49 @@ void TPanel::updateClientArea()
     update();
 }
 
+void TPanel::applyColors()
+{
+    QPalette p;
+    if (!parentBackground)
+        p.setColor(QPalette::Window, fill);
+    p.setColor(QPalette::WindowText, LegibleText(textColor, background()));
+    setPalette(p);
+    setAutoFillBackground(!parentBackground);
+    update();
+}
+
+void TPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        applyColors();
+    QWidget::changeEvent(event);
+}
+
 void TPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     QRect r = rect();
-    if (!parentBackground)
-        painter.fillRect(r, fill);
-
-    r.adjust(0, 0, -1, -1);
     if (sunkenEdge) {
-        drawFrame(painter, r, clBtnShadow(), clBtnHighlight());
-        drawFrame(painter, r, cl3DDkShadow(), cl3DLight());
+        // Shadow over dark shadow top-left, highlight over light bottom-right:
+        // two one-pixel frames, which keep their width at any screen scale
+        // (qDrawWinPanel draws device pixels there, half as thick as the bevel).
+        drawBevel(painter, r, TBevelCut::bvLowered, 1, palette());
+        QPalette inner = palette();
+        inner.setColor(QPalette::Dark, palette().color(QPalette::Shadow));
+        inner.setColor(QPalette::Light, palette().color(QPalette::Midlight));
+        drawBevel(painter, r, TBevelCut::bvLowered, 1, inner);
     }
-    drawBevel(painter, r, outer, bevelWidth);
+    drawBevel(painter, r, outer, bevelWidth, palette());
     r.adjust(borderWidth, borderWidth, -borderWidth, -borderWidth);
-    drawBevel(painter, r, inner, bevelWidth);
+    drawBevel(painter, r, inner, bevelWidth, palette());
 
     if (text.isEmpty())
         return;
-    r.adjust(0, 0, 1, 1);
     const TTextMetrics metrics = TextMetrics(font());
     const int x = r.left() + (r.width() - TextWidth(font(), text)) / 2;
     const int y = r.top() + (r.height() - metrics.height) / 2 + metrics.ascent;
     painter.setFont(font());
-    painter.setPen(textColor);
+    painter.setPen(palette().color(QPalette::WindowText));
     painter.setClipRect(r);
     painter.drawText(QPoint(x, y), text);
 }

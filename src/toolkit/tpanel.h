@@ -14,7 +14,8 @@ enum class TBevelCut { bvNone, bvLowered, bvRaised };
 // optional sunken 3-D edge, an outer and an inner bevel and a border width,
 // paints either its own colour or lets its parent's background show, and can
 // show a one-line caption centred both ways, which screen readers are given
-// as the panel's description.
+// as the panel's description. Its colour and its caption's colour live in its
+// palette, resolved again whenever the palette or the theme changes.
 class TPanel : public QWidget
 {
     Q_OBJECT
@@ -34,11 +35,17 @@ public:
     void setFontColor(const TColor &color);
     TColor fontColor() const { return textColor; }
 
+    // The colour that shows behind the panel's children: its own, or when it
+    // lets its parent's background show, the parent's.
+    TColor background() const;
+
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void updateClientArea();
+    void applyColors();
 
     TDockLayout *clientLayout;
     TBevelCut outer = TBevelCut::bvRaised;
@@ -47,9 +54,9 @@ private:
     int bevelWidth = 1;
     int borderWidth = 0;
     bool parentBackground = true;
-    TColor fill;
+    TColor fill = clBtnFace();
     QString text;
-    TColor textColor;
+    TColor textColor = clWindowText();
 };
 
 #endif
