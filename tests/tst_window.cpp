@@ -471,6 +471,9 @@ void tst_Window::systemColours()
     QCOMPARE(shown(form->z_i, {8, 8}), palette.color(QPalette::ToolTipBase).name());
     QCOMPARE(shown(form->z_a, {8, 8}), clYellow.value().name());
     QCOMPARE(shown(form->Panel2, {20, 100}), palette.color(QPalette::Button).name());
+    // The form itself, seen beside the tab captions, in the button face too.
+    QCOMPARE(shown(form->PageControl1, {form->PageControl1->width() - 20, 4}),
+             palette.color(QPalette::Button).name());
     QCOMPARE(shown(form->Panel2, {0, 100}), palette.color(QPalette::Light).name());
     QCOMPARE(shown(form->z_i, {0, 40}), palette.color(QPalette::Dark).name());
     QCOMPARE(shown(form->z_i, {119, 40}), palette.color(QPalette::Light).name());

@@ -19,10 +19,22 @@ TForm::TForm(const QString &caption, const QSize &clientSize)
     EnsureWindowFaces();
     setWindowTitle(caption);
     setFixedSize(clientSize);
-    QPalette p = palette();
+    paintInButtonFace();
+    setAutoFillBackground(true);
+}
+
+void TForm::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        paintInButtonFace();
+    QWidget::changeEvent(event);
+}
+
+void TForm::paintInButtonFace()
+{
+    QPalette p;
     p.setColor(QPalette::Window, clBtnFace());
     setPalette(p);
-    setAutoFillBackground(true);
 }
 
 QPoint TForm::FramePosition(const QSize &frame, const QRect &desktop, const QRect &available)

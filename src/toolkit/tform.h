@@ -23,10 +23,12 @@ public:
     static QPoint FramePosition(const QSize &frame, const QRect &desktop, const QRect &available);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void paintInButtonFace();
     void centreOnDesktop();
 
     bool placed = false;
