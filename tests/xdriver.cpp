@@ -56,9 +56,18 @@ void XDriver::sync()
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
-xcb_window_t XDriver::waitForWindow(qint64 pid, int timeoutMs)
+QByteArray XDriver::property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
 {
-    const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+    auto reply = owned(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, name, type, 0, 1024), nullptr));
+    if (!reply)
+        return {};
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+xcb_window_t XDriver::waitForTopLevel(const std::function<bool(xcb_window_t)> &matches, int timeoutMs)
+{
     const QDeadlineTimer deadline(timeoutMs);
     do {
         auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, rootWindow), nullptr));
@@ -68,20 +77,44 @@ xcb_window_t XDriver::waitForWindow(qint64 pid, int timeoutMs)
                 const xcb_window_t window = children[k];
                 auto attributes = owned(xcb_get_window_attributes_reply(
                     connection, xcb_get_window_attributes(connection, window), nullptr));
-                if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-                    continue;
-                auto property = owned(xcb_get_property_reply(
-                    connection,
-                    xcb_get_property(connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1),
-                    nullptr));
-                if (property && xcb_get_property_value_length(property.get()) == 4
-                    && *static_cast<const quint32 *>(xcb_get_property_value(property.get())) == pid)
+                if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && matches(window))
                     return window;
             }
         }
         QThread::msleep(20);
     } while (!deadline.hasExpired());
     return XCB_NONE;
+}
+
+xcb_window_t XDriver::waitForWindow(qint64 pid, int timeoutMs)
+{
+    const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+    return waitForTopLevel(
+        [&](xcb_window_t window) {
+            const QByteArray value = property(window, pidAtom, XCB_ATOM_CARDINAL);
+            quint32 windowPid = 0;
+            if (value.size() == sizeof windowPid)
+                std::memcpy(&windowPid, value.constData(), sizeof windowPid);
+            return windowPid == pid;
+        },
+        timeoutMs);
+}
+
+xcb_window_t XDriver::waitForWindow(const QByteArray &instance, int timeoutMs)
+{
+    // Helper windows of the same program (Wine's input-method window) are
+    // 1 x 1 and never the one sought.
+    return waitForTopLevel(
+        [&](xcb_window_t window) {
+            const QByteArray wmClass = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+            return wmClass.left(wmClass.indexOf('\0')) == instance && size(window).width() > 1;
+        },
+        timeoutMs);
+}
+
+QString XDriver::title(xcb_window_t window)
+{
+    return QString::fromUtf8(property(window, atom("_NET_WM_NAME"), atom("UTF8_STRING")));
 }
 
 QSize XDriver::size(xcb_window_t window)
@@ -104,6 +137,23 @@ QRgb XDriver::pixel(xcb_window_t window, QPoint at)
     return qRgb(int((value >> 16) & 0xff), int((value >> 8) & 0xff), int(value & 0xff));
 }
 
+QImage XDriver::grab(xcb_window_t window)
+{
+    const QSize extent = size(window);
+    auto image = owned(xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(extent.width()),
+                      uint16_t(extent.height()), ~0u),
+        nullptr));
+    if (!image || image->depth != 24
+        || xcb_get_image_data_length(image.get()) < extent.width() * extent.height() * 4)
+        return {};
+    // 24-bit visuals keep a pixel in 32 bits, rows unpadded: QImage's RGB32.
+    return QImage(xcb_get_image_data(image.get()), extent.width(), extent.height(),
+                  QImage::Format_RGB32)
+        .copy();
+}
+
 void XDriver::click(xcb_window_t window, QPoint at)
 {
     auto onRoot = owned(xcb_translate_coordinates_reply(
@@ -116,6 +166,37 @@ void XDriver::click(xcb_window_t window, QPoint at)
                         onRoot->dst_x, onRoot->dst_y, 0);
     xcb_test_fake_input(connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+}
+
+xcb_keycode_t XDriver::keycode(quint32 keysym)
+{
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto mapping = owned(xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, uint8_t(count)), nullptr));
+    if (!mapping)
+        return 0;
+    const xcb_keysym_t *keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int perKeycode = mapping->keysyms_per_keycode;
+    for (int k = 0; k < count * perKeycode; ++k) {
+        if (keysyms[k] == keysym)
+            return xcb_keycode_t(setup->min_keycode + k / perKeycode);
+    }
+    return 0;
+}
+
+void XDriver::key(quint32 keysym, bool control)
+{
+    constexpr quint32 controlKeysym = 0xffe3;
+    const xcb_keycode_t code = keycode(keysym);
+    const xcb_keycode_t controlCode = keycode(controlKeysym);
+    if (control)
+        xcb_test_fake_input(connection, XCB_KEY_PRESS, controlCode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (control)
+        xcb_test_fake_input(connection, XCB_KEY_RELEASE, controlCode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     sync();
 }
 
