@@ -21,6 +21,7 @@ void EnsureWindowFaces()
         return;
     done = true;
 
+#ifdef Q_OS_LINUX
     const QString tahoma = QStringLiteral("Tahoma");
     if (QFontDatabase::hasFamily(tahoma))
         return;
@@ -29,4 +30,5 @@ void EnsureWindowFaces()
         if (QFile::exists(path))
             QFontDatabase::addApplicationFont(path);
     }
+#endif
 }
