@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -46,6 +47,8 @@ private slots:
     void manualRun();
 
 private:
+    void click(QPoint at);
+
     XDriver x;
     QString program;
     std::unique_ptr<QProcess> wine;
@@ -67,6 +70,15 @@ void tst_SessionWine::cleanupTestCase()
     }
 }
 
+// Wine drops a press that comes with the pointer's move onto another
+// control: the pointer gets there first, as a user's hand does.
+void tst_SessionWine::click(QPoint at)
+{
+    x.moveTo(window, at);
+    QThread::msleep(200);
+    x.click(window, at);
+}
+
 void tst_SessionWine::manualRun()
 {
     wine = std::make_unique<QProcess>();
@@ -77,19 +89,22 @@ void tst_SessionWine::manualRun()
     QCOMPARE(x.title(window), title);
     QCOMPARE(x.size(window), QSize(854, 533));
 
-    // The cells' resting colour is Windows' tooltip colour, Wine's own here.
-    const QRgb normal = x.pixel(window, cellI);
-    QCOMPARE(QColor(x.pixel(window, cellA)), QColor(normal));
+    // The cells' resting colour is Windows' tooltip colour, Wine's own here,
+    // read once the window has been painted: the unpainted window is black.
+    QRgb normal = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((normal = x.pixel(window, cellI)) == x.pixel(window, cellA)
+                                 && normal != qRgb(0, 0, 0),
+                             patience);
     const QRgb written = clYellow.rgb();
     const QRgb read = qRgb(255, 194, 128);
     // Start writes i; each pass then draws a, prints it and counts i; after
     // the tenth the cells rest again.
-    x.click(window, startButton);
+    click(startButton);
     QVERIFY2(waitForCells(x, window, written, normal, patience), qPrintable(cells(x, window)));
     const QRgb pass[][2] = {{normal, written}, {normal, read}, {written, normal}};
     const QRgb rest[2] = {normal, normal};
     for (int k = 0; k < 31; ++k) {
-        x.click(window, nextButton);
+        click(nextButton);
         const QRgb *expected = k == 30 ? rest : pass[k % 3];
         QVERIFY2(waitForCells(x, window, expected[0], expected[1], patience),
                  qPrintable(QStringLiteral("after Next %1: ").arg(k + 1) + cells(x, window)));
@@ -101,7 +116,7 @@ void tst_SessionWine::manualRun()
 
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    x.click(window, screen);
+    click(screen);
     x.key('a', true);
     x.key('c', true);
     QTRY_VERIFY_WITH_TIMEOUT(!clipboard->text().isEmpty(), 10000);

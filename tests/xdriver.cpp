@@ -154,7 +154,7 @@ QImage XDriver::grab(xcb_window_t window)
         .copy();
 }
 
-void XDriver::click(xcb_window_t window, QPoint at)
+void XDriver::moveTo(xcb_window_t window, QPoint at)
 {
     auto onRoot = owned(xcb_translate_coordinates_reply(
         connection,
@@ -164,6 +164,12 @@ void XDriver::click(xcb_window_t window, QPoint at)
         return;
     xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, rootWindow,
                         onRoot->dst_x, onRoot->dst_y, 0);
+    sync();
+}
+
+void XDriver::click(xcb_window_t window, QPoint at)
+{
+    moveTo(window, at);
     xcb_test_fake_input(connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     sync();

@@ -40,6 +40,7 @@ public:
     // The colour at a point of the window's client area (24-bit visuals).
     QRgb pixel(xcb_window_t window, QPoint at);
     QImage grab(xcb_window_t window);
+    void moveTo(xcb_window_t window, QPoint at);
     void click(xcb_window_t window, QPoint at);
     // Presses and releases the key of keysym, with Control held if asked.
     void key(quint32 keysym, bool control = false);
