@@ -4,12 +4,13 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 BENCH_DIR ?= build-bench
 PACKAGE_DIR ?= build-package
+WINDOWS_DIR ?= build-windows
 BUILD_TYPE ?= RelWithDebInfo
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all run test test-screen-reader test-sanitize bench build configure clean
-.PHONY: install package package-check screenshots
+.PHONY: install package package-check screenshots windows windows-check
 
 all: build
 
@@ -80,5 +81,22 @@ screenshots:
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target screenshots
 	$(BUILD_DIR)/tools/screenshots docs
 
+# The program for 64-bit Windows, cross-built with MinGW-w64 against a static
+# Qt made from Debian's own qtbase source (built once, most of an hour, and
+# kept in ~/.cache/loop-lesson): $(WINDOWS_DIR)/loop-lesson-<version>-win64.zip
+# and its installer.
+windows:
+	@scripts/install-deps windows
+	scripts/build-windows $(WINDOWS_DIR)
+
+# That zip's program under Wine on Xvfb, used from outside for a whole run;
+# leaves docs/window-windows.png.
+windows-check: windows
+	@scripts/install-deps windows-check
+	@$(MAKE) --no-print-directory configure TESTING=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tst_session_wine
+	scripts/check-windows $(WINDOWS_DIR)/loop-lesson-*-win64.zip \
+		$(BUILD_DIR)/tests/tst_session_wine docs/window-windows.png
+
 clean:
-	rm -rf --one-file-system $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(PACKAGE_DIR)
+	rm -rf --one-file-system $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(PACKAGE_DIR) $(WINDOWS_DIR)

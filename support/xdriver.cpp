@@ -56,7 +56,18 @@ void XDriver::sync()
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 
-xcb_window_t XDriver::findWindow(xcb_window_t parent, qint64 pid, int depth)
+QByteArray XDriver::property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+{
+    auto reply = owned(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, name, type, 0, 1024), nullptr));
+    if (!reply)
+        return {};
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+xcb_window_t XDriver::findWindow(xcb_window_t parent, const std::function<bool(xcb_window_t)> &matches,
+                                 int depth)
 {
     auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr));
     if (!tree)
@@ -68,27 +79,53 @@ xcb_window_t XDriver::findWindow(xcb_window_t parent, qint64 pid, int depth)
             connection, xcb_get_window_attributes(connection, window), nullptr));
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
-        const QList<quint32> owner = cardinals(window, "_NET_WM_PID", XCB_ATOM_CARDINAL);
-        if (owner.size() == 1 && owner.first() == pid)
+        if (matches(window))
             return window;
         // A window manager's frame holds the client one or two levels down.
         if (depth > 0) {
-            if (const xcb_window_t inside = findWindow(window, pid, depth - 1))
+            if (const xcb_window_t inside = findWindow(window, matches, depth - 1))
                 return inside;
         }
     }
     return XCB_NONE;
 }
 
-xcb_window_t XDriver::waitForWindow(qint64 pid, int timeoutMs)
+xcb_window_t XDriver::waitForWindow(const std::function<bool(xcb_window_t)> &matches, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     do {
-        if (const xcb_window_t window = findWindow(rootWindow, pid, 2))
+        if (const xcb_window_t window = findWindow(rootWindow, matches, 2))
             return window;
         QThread::msleep(20);
     } while (!deadline.hasExpired());
     return XCB_NONE;
+}
+
+xcb_window_t XDriver::waitForWindow(qint64 pid, int timeoutMs)
+{
+    return waitForWindow(
+        [&](xcb_window_t window) {
+            const QList<quint32> owner = cardinals(window, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+            return owner.size() == 1 && owner.first() == pid;
+        },
+        timeoutMs);
+}
+
+xcb_window_t XDriver::waitForWindow(const QByteArray &instance, int timeoutMs)
+{
+    // Helper windows of the same program (Wine's input-method window) are
+    // 1 x 1 and never the one sought.
+    return waitForWindow(
+        [&](xcb_window_t window) {
+            const QByteArray wmClass = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+            return wmClass.left(wmClass.indexOf('\0')) == instance && size(window).width() > 1;
+        },
+        timeoutMs);
+}
+
+QString XDriver::title(xcb_window_t window)
+{
+    return QString::fromUtf8(property(window, atom("_NET_WM_NAME"), atom("UTF8_STRING")));
 }
 
 QSize XDriver::size(xcb_window_t window)
@@ -196,7 +233,12 @@ QRgb XDriver::pixel(xcb_window_t window, QPoint at)
     return one.isNull() ? 0 : one.pixel(0, 0);
 }
 
-void XDriver::click(xcb_window_t window, QPoint at)
+QImage XDriver::grab(xcb_window_t window)
+{
+    return image(window, QRect(QPoint(0, 0), size(window)));
+}
+
+void XDriver::moveTo(xcb_window_t window, QPoint at)
 {
     auto onRoot = owned(xcb_translate_coordinates_reply(
         connection,
@@ -206,8 +248,45 @@ void XDriver::click(xcb_window_t window, QPoint at)
         return;
     xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, rootWindow,
                         onRoot->dst_x, onRoot->dst_y, 0);
+    sync();
+}
+
+void XDriver::click(xcb_window_t window, QPoint at)
+{
+    moveTo(window, at);
     xcb_test_fake_input(connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+}
+
+xcb_keycode_t XDriver::keycode(quint32 keysym)
+{
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto mapping = owned(xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, uint8_t(count)), nullptr));
+    if (!mapping)
+        return 0;
+    const xcb_keysym_t *keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int perKeycode = mapping->keysyms_per_keycode;
+    for (int k = 0; k < count * perKeycode; ++k) {
+        if (keysyms[k] == keysym)
+            return xcb_keycode_t(setup->min_keycode + k / perKeycode);
+    }
+    return 0;
+}
+
+void XDriver::key(quint32 keysym, bool control)
+{
+    constexpr quint32 controlKeysym = 0xffe3;
+    const xcb_keycode_t code = keycode(keysym);
+    const xcb_keycode_t controlCode = keycode(controlKeysym);
+    if (control)
+        xcb_test_fake_input(connection, XCB_KEY_PRESS, controlCode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (control)
+        xcb_test_fake_input(connection, XCB_KEY_RELEASE, controlCode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     sync();
 }
 

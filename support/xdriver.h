@@ -9,12 +9,15 @@
 #include <QRect>
 #include <QRgb>
 #include <QSize>
+#include <QString>
 
 #include <xcb/xcb.h>
 
+#include <functional>
+
 // Drives another process's window from outside, through the X server, as a
 // user and a window manager would: finds the process's top-level window,
-// reads the colour of its pixels, clicks into it with the XTEST extension,
+// reads the colour of its pixels, clicks and types into it with the XTEST extension,
 // and asks it to close with the window manager's WM_DELETE_WINDOW message.
 // It also reads what a window manager publishes: whether one runs, the frame
 // it put around a window, the actions it allows and the desktop's work area.
@@ -33,7 +36,11 @@ public:
     // The viewable top-level window whose _NET_WM_PID is pid, also inside a
     // window manager's frame; XCB_NONE if none shows up within timeoutMs.
     xcb_window_t waitForWindow(qint64 pid, int timeoutMs);
+    // The same for the window whose WM_CLASS instance name is instance (a
+    // program under Wine is a Wine process: its class is the .exe's name).
+    xcb_window_t waitForWindow(const QByteArray &instance, int timeoutMs);
     QSize size(xcb_window_t window);
+    QString title(xcb_window_t window);
     // The window's client area in root coordinates.
     QRect geometryOnRoot(xcb_window_t window);
     void resize(xcb_window_t window, QSize size);
@@ -51,13 +58,21 @@ public:
     // a part of it (24-bit visuals; a null image when it cannot be read).
     QRgb pixel(xcb_window_t window, QPoint at);
     QImage image(xcb_window_t window, QRect area);
+    QImage grab(xcb_window_t window);
+    void moveTo(xcb_window_t window, QPoint at);
     void click(xcb_window_t window, QPoint at);
+    // Presses and releases the key of keysym, with Control held if asked.
+    void key(quint32 keysym, bool control = false);
     void requestClose(xcb_window_t window);
 
 private:
     xcb_atom_t atom(const char *name);
     QList<quint32> cardinals(xcb_window_t window, const char *property, xcb_atom_t type);
-    xcb_window_t findWindow(xcb_window_t parent, qint64 pid, int depth);
+    QByteArray property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type);
+    xcb_window_t findWindow(xcb_window_t parent, const std::function<bool(xcb_window_t)> &matches,
+                            int depth);
+    xcb_window_t waitForWindow(const std::function<bool(xcb_window_t)> &matches, int timeoutMs);
+    xcb_keycode_t keycode(quint32 keysym);
     void sync();
 
     xcb_connection_t *connection = nullptr;

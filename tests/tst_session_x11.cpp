@@ -1,3 +1,4 @@
+#include "sessionwindow.h"
 #include "stepperfixture.h"
 #include "xdriver.h"
 
@@ -20,15 +21,10 @@
 
 namespace {
 
-// Where things are in the window's client area: the tab page starts at 4,24,
-// the memory area at 320,27 in it, the button bar at 0,463.
-const QPoint cellI(4 + 320 + 148 + 8, 24 + 27 + 71 + 8);
-const QPoint cellA(4 + 320 + 271 + 8, 24 + 27 + 71 + 8);
+using namespace SessionWindow;
+
 // Inside the cell of a, within its edges: where its value shows.
 const QRect valueOfA(4 + 320 + 271 + 4, 24 + 27 + 71 + 4, 120 - 8, 81 - 8);
-const QPoint startButton(4 + 40, 24 + 463 + 21);
-const QPoint nextButton(4 + 81 + 37, 24 + 463 + 21);
-const QPoint autoButton(4 + 249 + 40, 24 + 463 + 21);
 
 // Start-up under valgrind takes many seconds; waits end as soon as they can.
 constexpr int patience = 180000;
@@ -54,7 +50,6 @@ private:
     bool performRun(QPoint button);
     QList<QImage> firstNumbers(int count);
     void closeAndExpectCleanEnd(int withinMs);
-    QString cells();
 
     XDriver x;
     QTemporaryDir runtimeDir;
@@ -123,19 +118,7 @@ bool tst_SessionX11::waitFor(Step step, int timeoutMs)
     case Step::Ended:
         break;
     }
-    const QDeadlineTimer deadline(timeoutMs);
-    do {
-        if (x.pixel(window, cellI) == i && x.pixel(window, cellA) == a)
-            return true;
-        QThread::msleep(5);
-    } while (!deadline.hasExpired());
-    return false;
-}
-
-QString tst_SessionX11::cells()
-{
-    return QStringLiteral("cells i %1, a %2")
-        .arg(QColor(x.pixel(window, cellI)).name(), QColor(x.pixel(window, cellA)).name());
+    return waitForCells(x, window, i, a, timeoutMs);
 }
 
 bool tst_SessionX11::performRun(QPoint button)
@@ -174,9 +157,9 @@ void tst_SessionX11::closeDuringAutomaticRun()
 {
     QVERIFY(launch());
     x.click(window, autoButton);
-    QVERIFY2(waitFor(Step::Begun), qPrintable(cells()));
+    QVERIFY2(waitFor(Step::Begun), qPrintable(cells(x, window)));
     // One tick has come and the next countdown is running when the window closes.
-    QVERIFY2(waitFor(Step::Drawn, 5000), qPrintable(cells()));
+    QVERIFY2(waitFor(Step::Drawn, 5000), qPrintable(cells(x, window)));
     // The run would go on for 30 more seconds; a program that waits for it,
     // or for one more tick, is not ending at once.
     closeAndExpectCleanEnd(900);
@@ -227,10 +210,10 @@ void tst_SessionX11::launchesDrawDifferentNumbers()
 void tst_SessionX11::wholeSession()
 {
     QVERIFY(launch());
-    QVERIFY2(performRun(startButton), qPrintable(cells()));
-    QVERIFY2(performRun(autoButton), qPrintable(cells()));
+    QVERIFY2(performRun(startButton), qPrintable(cells(x, window)));
+    QVERIFY2(performRun(autoButton), qPrintable(cells(x, window)));
     x.click(window, autoButton);
-    QVERIFY2(waitFor(Step::Drawn), qPrintable(cells()));
+    QVERIFY2(waitFor(Step::Drawn), qPrintable(cells(x, window)));
     closeAndExpectCleanEnd(patience);
 }
 

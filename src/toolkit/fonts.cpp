@@ -25,6 +25,7 @@ void EnsureWindowFaces()
     const QString tahoma = QStringLiteral("Tahoma");
     if (QFontDatabase::hasFamily(tahoma))
         return;
+#ifdef Q_OS_LINUX
     for (const char *file : {"wine/fonts/tahoma.ttf", "wine/fonts/tahomabd.ttf"}) {
         const QString path = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
                                                     QString::fromLatin1(file));
@@ -33,6 +34,7 @@ void EnsureWindowFaces()
     }
     if (QFontDatabase::hasFamily(tahoma))
         return;
+#endif
 
     // The sans faces most desktops have are wider than Tahoma and would cut
     // the ends off the code lines; these are narrower.

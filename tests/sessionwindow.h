@@ -1,0 +1,45 @@
+#ifndef SESSIONWINDOW_H
+#define SESSIONWINDOW_H
+
+#include "xdriver.h"
+
+#include <QColor>
+#include <QDeadlineTimer>
+#include <QPoint>
+#include <QString>
+#include <QThread>
+
+// The lesson window as the session tests see it from outside, on Linux and
+// under Wine alike: where its cells, screen and buttons are in the client
+// area (the tab page starts at 4,24, the memory area at 320,27 in it, the
+// screen in the memory area's lower part, the button bar at 0,463), and the
+// wait for the two cells to show a pair of colours.
+namespace SessionWindow {
+
+inline const QPoint cellI(4 + 320 + 148 + 8, 24 + 27 + 71 + 8);
+inline const QPoint cellA(4 + 320 + 271 + 8, 24 + 27 + 71 + 8);
+inline const QPoint screen(4 + 320 + 260, 24 + 27 + 170 + 150);
+inline const QPoint startButton(4 + 40, 24 + 463 + 21);
+inline const QPoint nextButton(4 + 81 + 37, 24 + 463 + 21);
+inline const QPoint autoButton(4 + 249 + 40, 24 + 463 + 21);
+
+inline bool waitForCells(XDriver &x, xcb_window_t window, QRgb i, QRgb a, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        if (x.pixel(window, cellI) == i && x.pixel(window, cellA) == a)
+            return true;
+        QThread::msleep(5);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+inline QString cells(XDriver &x, xcb_window_t window)
+{
+    return QStringLiteral("cells i %1, a %2")
+        .arg(QColor(x.pixel(window, cellI)).name(), QColor(x.pixel(window, cellA)).name());
+}
+
+} // namespace SessionWindow
+
+#endif
