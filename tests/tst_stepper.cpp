@@ -151,8 +151,8 @@ void tst_Stepper::buttonStates_data()
     QTest::newRow("Pause while manual") << "Start,Pause" << automaticButtons << true << true;
     QTest::newRow("Next while paused") << "Auto,Pause,Next" << manualButtons << false << false;
     QTest::newRow("Stop while paused") << "Auto,Pause,Stop" << idleButtons << false << false;
-    QTest::newRow("disabled Next, Stop, Pause when idleButtons") << "Next,Stop,Pause" << idleButtons << false << false;
-    QTest::newRow("disabled Start and Auto while manualButtons") << "Start,Start,Auto" << manualButtons << false << false;
+    QTest::newRow("disabled Next, Stop, Pause when idle") << "Next,Stop,Pause" << idleButtons << false << false;
+    QTest::newRow("disabled Start and Auto while manual") << "Start,Start,Auto" << manualButtons << false << false;
     QTest::newRow("disabled Start, Next and Auto while automatic") << "Auto,Start,Next,Auto" << automaticButtons << true
                                                                     << true;
 }

@@ -76,11 +76,7 @@ void TLabel::adjustBounds()
 
 TColor TLabel::background() const
 {
-    if (!transparent)
-        return fill;
-    if (auto *panel = qobject_cast<const TPanel *>(parentWidget()))
-        return panel->background();
-    return clBtnFace();
+    return transparent ? TPanel::backgroundBehind(this) : fill;
 }
 
 void TLabel::applyColors()

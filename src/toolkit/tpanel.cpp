@@ -80,9 +80,12 @@ void TPanel::setFontColor(const TColor &color)
 
 TColor TPanel::background() const
 {
-    if (!parentBackground)
-        return fill;
-    if (auto *panel = qobject_cast<const TPanel *>(parentWidget()))
+    return parentBackground ? backgroundBehind(this) : fill;
+}
+
+TColor TPanel::backgroundBehind(const QWidget *widget)
+{
+    if (auto *panel = qobject_cast<const TPanel *>(widget->parentWidget()))
         return panel->background();
     return clBtnFace();
 }

@@ -38,6 +38,9 @@ public:
     // The colour that shows behind the panel's children: its own, or when it
     // lets its parent's background show, the parent's.
     TColor background() const;
+    // What shows behind a widget that lets its parent's background through:
+    // the parent panel's background, or the button face of the form.
+    static TColor backgroundBehind(const QWidget *widget);
 
 protected:
     void changeEvent(QEvent *event) override;
