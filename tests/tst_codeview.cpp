@@ -138,9 +138,9 @@ void tst_CodeView::colorCodeLines_data()
 
     QTest::newRow("loop body") << TLineSet{6, 7, 8, 9, 10} << TLineSet{6, 7, 8, 9, 10};
     QTest::newRow("empty") << TLineSet{} << TLineSet{};
-    QTest::newRow("outside the program") << TLineSet{0, 12, 255} << TLineSet{};
+    QTest::newRow("outside the program beside a line") << TLineSet{0, 5, 12, 255} << TLineSet{5};
     QTest::newRow("first and last") << TLineSet{1, 11} << TLineSet{1, 11};
-    QTest::newRow("beyond the set's range") << TLineSet{256, 267, -5} << TLineSet{};
+    QTest::newRow("beyond the set's range beside a line") << TLineSet{-5, 3, 256, 267} << TLineSet{3};
 }
 
 void tst_CodeView::colorCodeLines()

@@ -94,7 +94,8 @@ void tst_Runtime::programDrawsAreOneSequence()
 {
     // Draws go on along the one sequence the program's seed starts: the same
     // seed gives the same numbers again, which a draw that reseeded itself
-    // (from the clock, say) would not.
+    // from the clock would not, and the numbers change from draw to draw,
+    // which they would not if each draw started the sequence again.
     QList<int> first, second;
     ProgramRandom() = SeededGenerator(20240601);
     for (int k = 0; k < 40; ++k)
@@ -103,7 +104,7 @@ void tst_Runtime::programDrawsAreOneSequence()
     for (int k = 0; k < 40; ++k)
         second.append(Random(100));
     QCOMPARE(second, first);
-    QCOMPARE(&ProgramRandom(), &ProgramRandom());
+    QVERIFY2(QSet<int>(first.cbegin(), first.cend()).size() > 1, "every draw gave the same number");
 }
 
 QTEST_MAIN(tst_Runtime)

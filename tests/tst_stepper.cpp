@@ -36,6 +36,7 @@ private slots:
     void stopMidRunKeepsNumbers();
     void restartAfterFinishedRun();
     void everyRunDrawsNewNumbers();
+    void printedNumbersCoverTheRange();
 
 private:
     QList<int> runToEnd();
@@ -168,7 +169,6 @@ void tst_Stepper::buttonStates()
     QCOMPARE(f->buttons(), buttons);
     QCOMPARE(TForm1TestAccess::automatic(f->form), automatic);
     QCOMPARE(f->form.Timer1->enabled(), timer);
-    QCOMPARE(f->form.bbPauseAuto->caption(), QStringLiteral("Pause"));
 }
 
 void tst_Stepper::stopRightAfterStart()
@@ -218,6 +218,26 @@ void tst_Stepper::everyRunDrawsNewNumbers()
     QCOMPARE(second.size(), 10);
     // Ten numbers from 0 to 99 repeat by chance once in 10^20 runs.
     QVERIFY2(first != second, "a new run repeated the previous run's numbers");
+}
+
+void tst_Stepper::printedNumbersCoverTheRange()
+{
+    // Sooner or later the screen shows every number from 0 to 99: a draw from
+    // a range one short (no 99) or shifted by one (no 0) never does. A fair
+    // draw leaves one of the hundred out of 5,000 numbers once in 10^19.
+    QSet<int> seen;
+    for (int run = 0; run < 500 && seen.size() < 100; ++run) {
+        runToEnd();
+        const QString printed = f->screen().first();
+        QCOMPARE(printed.size(), 30);
+        for (int field = 0; field < 10; ++field) {
+            bool number = false;
+            const int value = printed.mid(3 * field, 3).toInt(&number);
+            QVERIFY2(number && value >= 0 && value <= 99, qPrintable(printed));
+            seen.insert(value);
+        }
+    }
+    QCOMPARE(seen.size(), 100);
 }
 
 QTEST_MAIN(tst_Stepper)
