@@ -1,6 +1,9 @@
 #include "toolkit/colors.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QScopedValueRollback>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -72,4 +75,17 @@ QColor LegibleText(const TColor &text, const TColor &background)
     if (text.isSystem() == background.isSystem())
         return text;
     return WithContrast(text, background, 4.5);
+}
+
+void TOwnPalette::set(QWidget *widget, const QPalette &palette)
+{
+    const QScopedValueRollback<bool> guard(setting, true);
+    widget->setPalette(palette);
+}
+
+bool TOwnPalette::changedOutside(const QEvent *event) const
+{
+    const bool paletteEvent = event->type() == QEvent::PaletteChange
+                              || event->type() == QEvent::ApplicationPaletteChange;
+    return paletteEvent && !setting;
 }

@@ -5,6 +5,9 @@
 #include <QMetaType>
 #include <QPalette>
 
+class QEvent;
+class QWidget;
+
 // The window is described in the classic toolkit's colour names: fixed RGB
 // values, and system colours, which name a role of the Qt palette and take
 // its colour whenever they are drawn, so the window follows the desktop and
@@ -69,5 +72,21 @@ QColor LegibleText(const TColor &text, const TColor &background);
 // text as it is if it has at least the given contrast on background, else
 // moved towards black or white until it has.
 QColor WithContrast(const QColor &text, const QColor &background, double minimum);
+
+// The palette a component works its colours out into. Setting it sends the
+// component a palette change of its own, which must not be taken for a change
+// of theme or of a parent's colours, or every colour change would be worked
+// out twice.
+class TOwnPalette
+{
+public:
+    void set(QWidget *widget, const QPalette &palette);
+    // A palette or theme change that came from outside, after which the
+    // component's colours are worked out again.
+    bool changedOutside(const QEvent *event) const;
+
+private:
+    bool setting = false;
+};
 
 #endif

@@ -89,7 +89,7 @@ void TLabel::applyColors()
     p.setColor(QPalette::Disabled, QPalette::WindowText,
                WithContrast(clBtnShadow(), behind, embossedContrast));
     p.setColor(QPalette::Disabled, QPalette::Light, clBtnHighlight());
-    setPalette(p);
+    ownPalette.set(this, p);
     setAutoFillBackground(!transparent);
     update();
 }
@@ -98,8 +98,7 @@ void TLabel::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange)
         adjustBounds();
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange
-        || event->type() == QEvent::ParentChange)
+    if (ownPalette.changedOutside(event) || event->type() == QEvent::ParentChange)
         applyColors();
     QLabel::changeEvent(event);
 }

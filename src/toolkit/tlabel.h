@@ -52,6 +52,7 @@ private:
     TColor fill = clBtnFace();
     TColor textColor = clWindowText();
     TAlignment horizontal = TAlignment::taLeftJustify;
+    TOwnPalette ownPalette;
 };
 
 #endif

@@ -42,12 +42,12 @@ void TMemo::applyColors()
     QPalette p;
     p.setColor(QPalette::Base, base);
     p.setColor(QPalette::Text, LegibleText(TColor(QPalette::Text), base));
-    setPalette(p);
+    ownPalette.set(this, p);
 }
 
 void TMemo::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+    if (ownPalette.changedOutside(event))
         applyColors();
     QPlainTextEdit::changeEvent(event);
 }

@@ -40,6 +40,7 @@ private:
     void applyColors();
 
     TColor base = clWindow();
+    TOwnPalette ownPalette;
 };
 
 #endif

@@ -104,14 +104,14 @@ void TPanel::applyColors()
     if (!parentBackground)
         p.setColor(QPalette::Window, fill);
     p.setColor(QPalette::WindowText, LegibleText(textColor, background()));
-    setPalette(p);
+    ownPalette.set(this, p);
     setAutoFillBackground(!parentBackground);
     update();
 }
 
 void TPanel::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+    if (ownPalette.changedOutside(event))
         applyColors();
     QWidget::changeEvent(event);
 }

@@ -60,6 +60,7 @@ private:
     TColor fill = clBtnFace();
     QString text;
     TColor textColor = clWindowText();
+    TOwnPalette ownPalette;
 };
 
 #endif
