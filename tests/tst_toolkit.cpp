@@ -2,6 +2,7 @@
 #include "toolkit/tdocklayout.h"
 #include "toolkit/textmetrics.h"
 #include "toolkit/fonts.h"
+#include "toolkit/tform.h"
 #include "toolkit/tlabel.h"
 #include "toolkit/tpanel.h"
 #include "toolkit/ttimer.h"
@@ -31,6 +32,8 @@ private slots:
     void glyphTransparency();
     void disabledGlyphIsEmbossedSilhouette_data();
     void disabledGlyphIsEmbossedSilhouette();
+    void framePosition_data();
+    void framePosition();
 };
 
 namespace {
@@ -309,6 +312,47 @@ void tst_Toolkit::disabledGlyphIsEmbossedSilhouette()
     QVERIFY(everyDevicePixel({1, 2}, clear));
     QVERIFY(everyDevicePixel({0, 0}, clear));
     QVERIFY(everyDevicePixel({3, 3}, clear));
+}
+
+void tst_Toolkit::framePosition_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QRect>("desktop");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("position");
+
+    const QRect screen(0, 0, 1280, 1024);
+    QTest::newRow("one monitor") << QSize(856, 554) << screen << screen << QPoint(212, 235);
+    QTest::newRow("odd room rounds towards the start") << QSize(855, 553) << screen << screen << QPoint(212, 235);
+    QTest::newRow("frame as large as the screen") << QSize(1280, 1024) << screen << screen << QPoint(0, 0);
+    QTest::newRow("panel at the top, centred on the whole desktop")
+        << QSize(864, 562) << screen << QRect(0, 26, 1280, 998) << QPoint(208, 231);
+    QTest::newRow("tall panel at the bottom pushes the frame up")
+        << QSize(856, 554) << screen << QRect(0, 0, 1280, 700) << QPoint(212, 146);
+    QTest::newRow("wide panel at the left pushes the frame right")
+        << QSize(856, 554) << screen << QRect(300, 0, 980, 1024) << QPoint(300, 235);
+    QTest::newRow("two monitors side by side") << QSize(856, 554) << QRect(0, 0, 3200, 1080)
+                                               << QRect(0, 0, 3200, 1080) << QPoint(1172, 263);
+    QTest::newRow("two monitors, the first left of the origin")
+        << QSize(856, 554) << QRect(-1920, 0, 3200, 1080) << QRect(-1920, 0, 3200, 1040) << QPoint(-748, 263);
+    QTest::newRow("two monitors with a panel on one") << QSize(856, 554) << QRect(0, 0, 3200, 1080)
+                                                      << QRect(0, 30, 3200, 1050) << QPoint(1172, 263);
+    QTest::newRow("screen narrower than the frame") << QSize(856, 554) << QRect(0, 0, 800, 600)
+                                                    << QRect(0, 0, 800, 600) << QPoint(0, 23);
+    QTest::newRow("screen lower than the frame, with a panel")
+        << QSize(855, 547) << QRect(0, 0, 911, 512) << QRect(0, 24, 911, 488) << QPoint(28, 24);
+    QTest::newRow("screen smaller than the frame both ways")
+        << QSize(856, 554) << QRect(0, 0, 640, 480) << QRect(0, 0, 640, 480) << QPoint(0, 0);
+}
+
+void tst_Toolkit::framePosition()
+{
+    QFETCH(QSize, frame);
+    QFETCH(QRect, desktop);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, position);
+
+    QCOMPARE(TForm::FramePosition(frame, desktop, available), position);
 }
 
 QTEST_MAIN(tst_Toolkit)
