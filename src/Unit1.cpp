@@ -50,6 +50,14 @@ QString SpokenLine(int line, const QString &text)
     return QStringLiteral("Строка %1: %2").arg(line).arg(statement);
 }
 
+// What a screen reader says at the end of a run: after a run by hand the
+// numbers printed again; an automatic run said each of them as it was printed.
+QString SpokenEnd(const QString &printed, bool automatic)
+{
+    const QString end = QStringLiteral("Программа закончена...");
+    return automatic || printed.isEmpty() ? end : end + QStringLiteral(" Экран: ") + printed;
+}
+
 } // namespace
 
 TForm1::TForm1()
@@ -108,12 +116,14 @@ TForm1::TForm1()
     Dock(Label3, TAlign::alTop, QMargins(3, 1, 1, 1));
     Label1 = MakeLabel(Panel2, "Label1", QStringLiteral("I:"));
     Label2 = MakeLabel(Panel2, "Label2", QStringLiteral("A:"));
+    // The boxes are those of Tahoma Bold's own widths, whichever face sets them.
     for (TLabel *label : {Label1, Label2}) {
         label->setFont(TFont(windowFace, 24, true));
         label->setEnabled(false);
+        label->setAutoSize(false);
     }
-    Place(Label1, QRect(QPoint(151, 37), Label1->size()));
-    Place(Label2, QRect(QPoint(274, 37), Label2->size()));
+    Place(Label1, QRect(151, 37, 21, 29));
+    Place(Label2, QRect(274, 37, 25, 29));
     z_i = MakeCell("z_i", QStringLiteral("i"), QRect(148, 71, 120, 81));
     z_a = MakeCell("z_a", QStringLiteral("a"), QRect(271, 71, 120, 81));
 
@@ -248,7 +258,8 @@ void TForm1::HighlightLine(int line)
         code->setColor(clWhite);
     if (line >= 1 && line <= ACodeString.size()) {
         ACodeString.at(line - 1)->setColor(clYellow);
-        Announcer->say(SpokenLine(line, ACodeString.at(line - 1)->caption()));
+        if (!Auto)
+            Announcer->sayWhere(SpokenLine(line, ACodeString.at(line - 1)->caption()));
     }
 }
 
@@ -266,7 +277,8 @@ void TForm1::ShowCellValue(TPanel *cell, const QString &text, bool markWritten)
     cell->setCaption(text);
     if (markWritten) {
         MarkCellWritten(cell);
-        Announcer->say(cell->accessibleName() + QStringLiteral(" = ") + text);
+        if (!Auto)
+            Announcer->say(cell->accessibleName() + QStringLiteral(" = ") + text);
     }
 }
 
@@ -290,8 +302,9 @@ void TForm1::MarkCell(TPanel *cell, int mode)
 void TForm1::MarkCellRead(TPanel *cell)
 {
     MarkCell(cell, -1);
-    Announcer->say(QStringLiteral("прочитано ") + cell->accessibleName() + QStringLiteral(" = ")
-                   + cell->caption());
+    if (!Auto)
+        Announcer->say(QStringLiteral("прочитано ") + cell->accessibleName()
+                       + QStringLiteral(" = ") + cell->caption());
 }
 
 void TForm1::MarkCellNormal(TPanel *cell)
@@ -312,14 +325,12 @@ void TForm1::ClearScreen()
 void TForm1::AppendToScreen(const QString &text)
 {
     mOut->appendToLastLine(text);
-    Announcer->say(QStringLiteral("Экран: ") + text.trimmed());
+    Announcer->say(Auto ? text.trimmed() : QStringLiteral("Экран: ") + text.trimmed());
 }
 
 void TForm1::AddScreenLine(const QString &text)
 {
-    const QString printed = mOut->lines().join(QLatin1Char(' ')).simplified();
     mOut->addLine(text);
-    Announcer->say(printed.isEmpty() ? text : text + QStringLiteral(" Экран: ") + printed);
 }
 
 void TForm1::DoStep()
@@ -384,6 +395,7 @@ void TForm1::bbNextClick()
 
 void TForm1::bbStopClick()
 {
+    const bool automatic = Auto;
     Timer1->setEnabled(false);
     Auto = false;
     NextStep = 0;
@@ -398,7 +410,9 @@ void TForm1::bbStopClick()
     MarkCellNormal(z_i);
     MarkCellNormal(z_a);
     ColorCodeLines({});
+    const QString printed = mOut->lines().join(QLatin1Char(' ')).simplified();
     AddScreenLine(QStringLiteral("Программа закончена..."));
+    Announcer->say(SpokenEnd(printed, automatic));
 }
 
 void TForm1::bbAutoClick()

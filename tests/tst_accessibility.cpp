@@ -30,6 +30,7 @@ private slots:
     void cellValuesAreText();
     void stepsAnnounced_data();
     void stepsAnnounced();
+    void wholeRunAnnounced_data();
     void wholeRunAnnounced();
     void taskLineAnnouncedWhenActive();
     void announcementsKeepTheirText();
@@ -308,67 +309,100 @@ void tst_Accessibility::cellValuesAreText()
 
 void tst_Accessibility::stepsAnnounced_data()
 {
-    QTest::addColumn<QString>("clicks");
-    QTest::addColumn<int>("nexts");
-    QTest::addColumn<QString>("announced");
+    QTest::addColumn<QString>("actions");
+    QTest::addColumn<QStringList>("announced");
 
-    // %1 stands for the number last drawn into a.
-    QTest::newRow("Start: the loop begins") << "Start" << 0 << "Строка 6: for i := 1 to 10 do. i = 1";
-    QTest::newRow("first Next: a is drawn") << "Start" << 1 << "Строка 8: a := random(100). a = %1";
-    QTest::newRow("second Next: a is printed")
-        << "Start" << 2 << "Строка 9: write(a:3). Экран: %1. прочитано a = %1";
-    QTest::newRow("third Next: i counts") << "Start" << 3 << "Строка 6: for i := 1 to 10 do. i = 2";
-    QTest::newRow("Stop at once") << "Start,Stop" << 0 << "Программа закончена...";
-    QTest::newRow("Stop after a number") << "Start" << 2 << "";
-    QTest::newRow("Pause in an automatic run") << "Auto,Pause" << 0 << "Пауза";
-    QTest::newRow("Pause again resumes") << "Auto,Pause,Pause" << 0 << "Продолжение";
-    QTest::newRow("Pause in a manual run") << "Start,Pause" << 0 << "Продолжение";
+    // The actions are clicks on the buttons by caption and "tick" for the
+    // automatic run's timer; in the announcements %1 stands for the number
+    // drawn last, %2 for the one before it. By hand, what changed comes first
+    // and the line after it; an automatic run says only what it prints.
+    const QString loop1 = "i = 1. Строка 6: for i := 1 to 10 do";
+    const QString draw = "a = %1. Строка 8: a := random(100)";
+    const QString print = "Экран: %1. прочитано a = %1. Строка 9: write(a:3)";
+    const QString end = "Программа закончена...";
+    QTest::newRow("by hand: Start, the loop begins") << "Start" << QStringList{loop1};
+    QTest::newRow("by hand: a is drawn, printed, i counts")
+        << "Start,Next,Next,Next"
+        << QStringList{loop1, draw, print, "i = 2. Строка 6: for i := 1 to 10 do"};
+    QTest::newRow("by hand: Stop at once") << "Start,Stop" << QStringList{loop1, end};
+    QTest::newRow("by hand: Stop after a number")
+        << "Start,Next,Next,Stop" << QStringList{loop1, draw, print, end + " Экран: %1"};
+    QTest::newRow("automatic: the steps before a number say nothing")
+        << "Auto,tick" << QStringList{};
+    QTest::newRow("automatic: a number printed, then the next")
+        << "Auto,tick,tick,tick,tick,tick" << QStringList{"%2", "%1"};
+    QTest::newRow("automatic: Stop after a number says only the end")
+        << "Auto,tick,tick,Stop" << QStringList{"%1", end};
+    QTest::newRow("automatic: Pause") << "Auto,Pause" << QStringList{"Пауза"};
+    QTest::newRow("automatic: Next while paused speaks in full")
+        << "Auto,Pause,Next,Next" << QStringList{"Пауза", draw, print};
+    QTest::newRow("automatic: Pause again resumes, briefly")
+        << "Auto,tick,Pause,Pause,tick" << QStringList{"Пауза", "Продолжение", "%1"};
+    QTest::newRow("by hand: Pause makes the run automatic")
+        << "Start,Pause,tick,tick" << QStringList{loop1, "Продолжение", "%1"};
 }
 
 void tst_Accessibility::stepsAnnounced()
 {
-    QFETCH(QString, clicks);
-    QFETCH(int, nexts);
-    QFETCH(QString, announced);
+    QFETCH(QString, actions);
+    QFETCH(QStringList, announced);
 
-    const QStringList presses = clicks.split(QLatin1Char(','));
-    for (const QString &press : presses) {
-        const qsizetype before = notifications.size();
-        f->click(press);
-        QTRY_COMPARE(notifications.size(), before + 1);
+    QList<int> drawn;
+    for (const QString &action : actions.split(QLatin1Char(','))) {
+        const int before = f->highlighted();
+        if (action == QLatin1String("tick"))
+            QVERIFY(f->tick());
+        else
+            f->click(action);
+        if (f->highlighted() == 8 && before != 8)
+            drawn.prepend(f->form.x_a);
+        // Announcements are made once the event has been handled.
+        QCoreApplication::processEvents();
     }
-    for (int k = 0; k < nexts; ++k) {
-        const qsizetype before = notifications.size();
-        f->click(QStringLiteral("Next"));
-        QTRY_COMPARE(notifications.size(), before + 1);
+    for (QString &text : announced) {
+        if (text.contains(QLatin1String("%1")))
+            text = text.arg(drawn.value(0));
+        if (text.contains(QLatin1String("%2")))
+            text = text.arg(drawn.value(1));
     }
-    if (announced.isEmpty()) {
-        const QString printed = IntToStr(f->form.x_a);
-        f->click(QStringLiteral("Stop"));
-        QTRY_COMPARE(said().last(), QStringLiteral("Программа закончена... Экран: ") + printed);
-        return;
-    }
-    if (announced.contains(QLatin1String("%1")))
-        announced = announced.arg(f->form.x_a);
-    QCOMPARE(said().last(), announced);
-    QCoreApplication::processEvents();
-    QCOMPARE(notifications.last().node->text(QAccessible::Name), said().last());
+    QCOMPARE(said(), announced);
+    if (!announced.isEmpty())
+        QCOMPARE(notifications.last().node->text(QAccessible::Name), announced.last());
+}
+
+void tst_Accessibility::wholeRunAnnounced_data()
+{
+    QTest::addColumn<bool>("automatic");
+
+    QTest::newRow("by hand") << false;
+    QTest::newRow("automatic") << true;
 }
 
 void tst_Accessibility::wholeRunAnnounced()
 {
-    f->click(QStringLiteral("Start"));
-    QTRY_COMPARE(notifications.size(), 1);
-    QStringList numbers;
+    QFETCH(bool, automatic);
+
+    f->click(automatic ? QStringLiteral("Auto") : QStringLiteral("Start"));
+    QCoreApplication::processEvents();
     for (int k = 0; k < 31; ++k) {
-        numbers.append(f->clickNext(1).isEmpty() ? QString() : IntToStr(f->form.x_a));
-        QTRY_COMPARE(notifications.size(), k + 2);
+        if (automatic)
+            QVERIFY(f->tick());
+        else
+            f->click(QStringLiteral("Next"));
+        QCoreApplication::processEvents();
     }
-    numbers.removeAll(QString());
+    QVERIFY(f->form.bbStart->isEnabled());
+    const QStringList numbers = f->form.mOut->lines().first().simplified().split(QLatin1Char(' '));
     QCOMPARE(numbers.size(), 10);
-    QCOMPARE(said().last(), QStringLiteral("Программа закончена... Экран: ") + numbers.join(QLatin1Char(' ')));
-    QCOMPARE(said().filter(QStringLiteral("Строка 6:")).size(), 11);
-    QCOMPARE(said().filter(QStringLiteral("прочитано a = ")).size(), 10);
+    const QString end = QStringLiteral("Программа закончена...");
+    if (automatic) {
+        QCOMPARE(said(), numbers + QStringList{end});
+        return;
+    }
+    QCOMPARE(said().size(), 32);
+    QCOMPARE(said().last(), end + QStringLiteral(" Экран: ") + numbers.join(QLatin1Char(' ')));
+    QCOMPARE(said().filter(QRegularExpression("^i = \\d+\\. Строка 6: ")).size(), 11);
+    QCOMPARE(said().filter(QRegularExpression("^Экран: \\d+\\. прочитано a = \\d+\\. Строка 9: ")).size(), 10);
 }
 
 void tst_Accessibility::taskLineAnnouncedWhenActive()
@@ -384,7 +418,7 @@ void tst_Accessibility::taskLineAnnouncedWhenActive()
     QVERIFY(QTest::qWaitForWindowActive(&f->form));
     f->click(QStringLiteral("Start"));
     QTRY_COMPARE(notifications.size(), 1);
-    QCOMPARE(said().first(), QStringLiteral("Строка 6: for i := 1 to 10 do. i = 1"));
+    QCOMPARE(said().first(), QStringLiteral("i = 1. Строка 6: for i := 1 to 10 do"));
 }
 
 void tst_Accessibility::announcementsKeepTheirText()

@@ -123,7 +123,8 @@ void tst_HiDpi::textAtDoubleDensity()
 
     // Text drawn at the logical resolution and enlarged would fill every 2 x 2
     // block of device pixels with one colour; drawn at the device resolution,
-    // most blocks along the strokes mix colours.
+    // many blocks along the strokes mix colours (fewer, the heavier the
+    // strokes: the emboldened cell value mixes 40% of its blocks).
     QHash<QRgb, int> counts;
     for (int y = 0; y < grab.height(); ++y)
         for (int x = 0; x < grab.width(); ++x)
@@ -142,7 +143,7 @@ void tst_HiDpi::textAtDoubleDensity()
                 ++mixed;
         }
     QVERIFY2(inked > 50, qPrintable(QString::number(inked)));
-    QVERIFY2(mixed * 2 > inked, qPrintable(QStringLiteral("%1 of %2 blocks mixed").arg(mixed).arg(inked)));
+    QVERIFY2(mixed * 3 > inked, qPrintable(QStringLiteral("%1 of %2 blocks mixed").arg(mixed).arg(inked)));
 }
 
 QTEST_MAIN(tst_HiDpi)

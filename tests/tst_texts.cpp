@@ -1,7 +1,9 @@
 #include "formaccess.h"
+#include "toolkit/fonts.h"
 #include "toolkit/tbitbtn.h"
 #include "toolkit/textmetrics.h"
 #include "toolkit/tlabel.h"
+#include "toolkit/tmemo.h"
 #include "toolkit/tpagecontrol.h"
 #include "toolkit/tpanel.h"
 
@@ -14,7 +16,9 @@
 // environment then points the data directories and fontconfig elsewhere, and
 // LESSON_EXPECT_NO_TAHOMA is set), when a stand-in face must keep the texts
 // whole. A text is whole when its extent fits in the part of its control that
-// the control's parents leave visible.
+// the control's parents leave visible. Bold texts carry clearly more ink than
+// the same texts in the regular face, whether the desktop's bold face is
+// heavier by itself or is emboldened.
 class tst_Texts : public QObject
 {
     Q_OBJECT
@@ -27,6 +31,9 @@ private slots:
     void cellCaptions();
     void buttonCaptions();
     void tabCaptions();
+    void boldLooksBold_data();
+    void boldLooksBold();
+    void realBoldIsTakenAsItIs();
 
 private:
     static QString whole(const QWidget *control, const QString &text, QSize extent, int offset);
@@ -122,6 +129,97 @@ void tst_Texts::tabCaptions()
     for (int k = 0; k < tabs->count(); ++k) {
         const int needed = tabs->fontMetrics().horizontalAdvance(tabs->tabText(k));
         QVERIFY2(tabs->tabRect(k).width() > needed, qPrintable(tabs->tabText(k)));
+    }
+}
+
+namespace {
+
+// The ink texts add to a control: how far each pixel of its picture is from
+// the picture of the control without the texts.
+qint64 Ink(const QImage &with, const QImage &without)
+{
+    qint64 ink = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            ink += qAbs(qGray(with.pixel(x, y)) - qGray(without.pixel(x, y)));
+    return ink;
+}
+
+} // namespace
+
+void tst_Texts::boldLooksBold_data()
+{
+    QTest::addColumn<QString>("texts");
+    QTest::newRow("code column at start") << "CodePanel";
+    QTest::newRow("cell i, no value yet") << "z_i";
+    QTest::newRow("cell a, no value yet") << "z_a";
+}
+
+void tst_Texts::boldLooksBold()
+{
+    QFETCH(QString, texts);
+    QWidget *shown = form->findChild<QWidget *>(texts);
+    QVERIFY(shown);
+    // The texts are the code lines in the code column, else the cell's caption.
+    QList<QWidget *> parts;
+    for (TLabel *line : TForm1TestAccess::codeLines(*form))
+        if (line->parentWidget() == shown)
+            parts.append(line);
+    if (parts.isEmpty())
+        parts = {qobject_cast<TPanel *>(shown)};
+    QVERIFY(parts.first());
+
+    const auto caption = [](QWidget *part) {
+        auto *label = qobject_cast<TLabel *>(part);
+        return label ? label->caption() : qobject_cast<TPanel *>(part)->caption();
+    };
+    const auto setCaption = [](QWidget *part, const QString &text) {
+        if (auto *label = qobject_cast<TLabel *>(part))
+            label->setCaption(text);
+        else
+            qobject_cast<TPanel *>(part)->setCaption(text);
+    };
+    const auto picture = [shown] { return shown->grab().toImage(); };
+
+    const QImage bold = picture();
+    QStringList captions;
+    QList<QFont> fonts;
+    for (QWidget *part : std::as_const(parts)) {
+        captions.append(caption(part));
+        fonts.append(part->font());
+        QVERIFY(part->font().bold());
+        setCaption(part, QString());
+    }
+    const QImage blank = picture();
+    for (int k = 0; k < parts.size(); ++k) {
+        setCaption(parts.at(k), captions.at(k));
+        parts.at(k)->setFont(TFont(fonts.at(k).family(), fonts.at(k).pixelSize(), false));
+    }
+    const QImage regular = picture();
+    for (int k = 0; k < parts.size(); ++k)
+        parts.at(k)->setFont(fonts.at(k));
+    QCOMPARE(picture(), bold);
+
+    const double ratio = double(Ink(bold, blank)) / double(Ink(regular, blank));
+    qInfo("%s in %s: %.2f times the ink of the regular face", qPrintable(texts),
+          qPrintable(QFontInfo(fonts.first()).family()), ratio);
+    // A stand-in's own bold face is taken as it is, and Liberation Sans Bold
+    // at 24 pixels is a little lighter than an emboldened Tahoma.
+    const double least = qEnvironmentVariableIsSet("LESSON_EXPECT_NO_TAHOMA") ? 1.3 : 1.4;
+    QVERIFY2(ratio >= least, qPrintable(QString::number(ratio)));
+}
+
+void tst_Texts::realBoldIsTakenAsItIs()
+{
+    // Where the family's bold face is itself heavy (the screen's Courier New
+    // stand-in always; Tahoma's stand-in when Tahoma is missing), the bold
+    // face is the one set, and Qt does not embolden a bold face again.
+    QList<QWidget *> realBold = {form->mOut};
+    if (qEnvironmentVariableIsSet("LESSON_EXPECT_NO_TAHOMA"))
+        realBold += {TForm1TestAccess::codeLines(*form).first(), form->z_i, form->Label1};
+    for (const QWidget *text : std::as_const(realBold)) {
+        const QFontInfo face(text->font());
+        QVERIFY2(face.bold(), qPrintable(text->objectName() + " in " + face.family() + " " + face.styleName()));
     }
 }
 

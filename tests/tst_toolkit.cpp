@@ -155,14 +155,14 @@ void tst_Toolkit::labelSizesToText_data()
     QTest::addColumn<int>("pixelSize");
     QTest::addColumn<bool>("bold");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("height");
 
     // The line heights the window description counts with for Tahoma.
-    QTest::newRow("window font") << 11 << false << "" << QSize(0, 13);
-    QTest::newRow("captions") << 19 << false << "" << QSize(0, 23);
-    QTest::newRow("I label") << 24 << true << "I:" << QSize(21, 29);
-    QTest::newRow("A label") << 24 << true << "A:" << QSize(25, 29);
-    QTest::newRow("cell values") << 40 << true << "" << QSize(0, 48);
+    QTest::newRow("window font") << 11 << false << "" << 13;
+    QTest::newRow("captions") << 19 << false << "" << 23;
+    QTest::newRow("I label") << 24 << true << "I:" << 29;
+    QTest::newRow("A label") << 24 << true << "A:" << 29;
+    QTest::newRow("cell values") << 40 << true << "" << 48;
 }
 
 void tst_Toolkit::labelSizesToText()
@@ -170,15 +170,15 @@ void tst_Toolkit::labelSizesToText()
     QFETCH(int, pixelSize);
     QFETCH(bool, bold);
     QFETCH(QString, text);
-    QFETCH(QSize, size);
+    QFETCH(int, height);
 
     EnsureWindowFaces();
     TLabel label(nullptr);
     label.setFont(TFont(QStringLiteral("Tahoma"), pixelSize, bold));
     label.setCaption(text);
-    QCOMPARE(label.size(), size);
+    QCOMPARE(label.size(), QSize(TextWidth(label.font(), text), height));
     label.setCaption(text + text);
-    QCOMPARE(label.height(), size.height());
+    QCOMPARE(label.height(), height);
     QCOMPARE(label.width(), TextWidth(label.font(), text + text));
 }
 

@@ -2,9 +2,15 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
 #include <QStandardPaths>
 
-QFont TFont(const QString &family, int pixelSize, bool bold)
+namespace {
+
+QFont PlainFont(const QString &family, int pixelSize, bool bold)
 {
     QFont font(family);
     font.setPixelSize(pixelSize);
@@ -12,6 +18,64 @@ QFont TFont(const QString &family, int pixelSize, bool bold)
     font.setHintingPreference(QFont::PreferFullHinting);
     font.setStyleHint(family.contains(QLatin1String("Courier")) ? QFont::TypeWriter
                                                                 : QFont::SansSerif);
+    return font;
+}
+
+// The darkness of a stem glyph set black on white: a face's weight as the
+// eye sees it, whatever its file says it is.
+qint64 StemInk(const QFont &font)
+{
+    const QString stem = QStringLiteral("l");
+    const QFontMetrics metrics(font);
+    QImage page(metrics.horizontalAdvance(stem) + 8, metrics.height(), QImage::Format_Grayscale8);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(4, metrics.ascent(), stem);
+    painter.end();
+    qint64 ink = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar *row = page.constScanLine(y);
+        for (int x = 0; x < page.width(); ++x)
+            ink += 255 - row[x];
+    }
+    return ink;
+}
+
+// The style a bold request of the family is set in: none where the family's
+// bold face is clearly heavier than its regular one (or where there is no
+// bold face, and Qt emboldens the regular one by itself); otherwise the
+// regular face's own style, which Qt's font engine then emboldens as it does
+// for any family without a bold face.
+QString BoldStyle(const QString &family)
+{
+    static QHash<QString, QString> styles;
+    const auto known = styles.constFind(family);
+    if (known != styles.constEnd())
+        return *known;
+
+    constexpr int measuredSize = 40;
+    const QFont regular = PlainFont(family, measuredSize, false);
+    const QFont bold = PlainFont(family, measuredSize, true);
+    const QFontInfo regularFace(regular);
+    QString style;
+    if (QFontInfo(bold).bold() && StemInk(bold) * 4 < StemInk(regular) * 5)
+        style = regularFace.styleName();
+    styles.insert(family, style);
+    return style;
+}
+
+} // namespace
+
+QFont TFont(const QString &family, int pixelSize, bool bold)
+{
+    QFont font = PlainFont(family, pixelSize, bold);
+    if (bold) {
+        const QString style = BoldStyle(family);
+        if (!style.isEmpty())
+            font.setStyleName(style);
+    }
     return font;
 }
 

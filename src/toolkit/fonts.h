@@ -8,7 +8,9 @@
 // text widths come out in whole pixels as the window description counts them.
 // The window's faces are Tahoma and Courier New; where the desktop does not
 // offer them, metric-compatible or narrower faces stand in, so that every text
-// still fits where the window's layout gives it room.
+// still fits where the window's layout gives it room. Where a family's bold
+// face is no heavier than its regular one, bold is set in the regular face and
+// emboldened, so that it looks bold.
 QFont TFont(const QString &family, int pixelSize, bool bold = false);
 
 // Makes the Tahoma that Debian's fonts-wine installs outside fontconfig's

@@ -25,9 +25,16 @@ void TAnnouncer::say(const QString &part)
 {
     if (part.isEmpty())
         return;
-    if (pending.isEmpty())
-        QMetaObject::invokeMethod(this, &TAnnouncer::announce, Qt::QueuedConnection);
+    schedule();
     pending.append(part);
+}
+
+void TAnnouncer::sayWhere(const QString &place)
+{
+    if (place.isEmpty())
+        return;
+    schedule();
+    where = place;
 }
 
 void TAnnouncer::setOpeningText(const QString &text)
@@ -49,12 +56,21 @@ bool TAnnouncer::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+void TAnnouncer::schedule()
+{
+    if (pending.isEmpty() && where.isEmpty())
+        QMetaObject::invokeMethod(this, &TAnnouncer::announce, Qt::QueuedConnection);
+}
+
 void TAnnouncer::announce()
 {
+    if (!where.isEmpty())
+        pending.append(where);
     if (pending.isEmpty())
         return;
     ring.at(last)->hide();
     last = (last + 1) % ring.size();
     ring.at(last)->announce(pending.join(QStringLiteral(". ")));
     pending.clear();
+    where.clear();
 }

@@ -10,7 +10,8 @@ class TNotification;
 
 // Speaks to screen readers without changing what the window shows. The parts
 // said while one event is handled are joined and announced once, after the
-// event, when the focus has settled; the opening text is announced the first
+// event, when the focus has settled, with what changed first and where it
+// happened after it; the opening text is announced the first
 // time the window becomes active. Each announcement is shown in the next of a
 // ring of notifications, so that a screen reader that falls behind still reads
 // each one as it was said, not the text of a later one.
@@ -22,6 +23,7 @@ public:
     explicit TAnnouncer(QWidget *window);
 
     void say(const QString &part);
+    void sayWhere(const QString &place);
     void setOpeningText(const QString &text);
     QString text() const;
 
@@ -29,11 +31,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void schedule();
     void announce();
 
     QList<TNotification *> ring;
     qsizetype last = 0;
     QStringList pending;
+    QString where;
     QString opening;
 };
 

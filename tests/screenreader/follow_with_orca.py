@@ -5,11 +5,16 @@ Runs Debian's Orca against Project1 as a learner would have it: its own D-Bus
 session (the caller starts it, with dbus-run-session, on an X server from
 xvfb-run), the AT-SPI bus Orca starts through it, speech-dispatcher speaking
 with espeak-ng into ALSA's null device. The keyboard alone drives a whole
-manual run and part of an automatic one (Pause, resume, Stop); after each key
-or timer step the check reads what Orca said from its debug log and compares
-it with what the step must say: the line and its statement, the variable and
-its value, the number printed, the closing line with all numbers printed;
-once, Orca's flat review must find the values the cells show.
+manual run, a whole automatic run to its own end and part of another (Pause,
+resume, Stop); after each key or timer step the check reads what Orca said
+from its debug log and compares it with what the step must say. By hand: what
+changed (the variable and its value, the number printed) and then the line
+and its statement, and at the end the closing line with all numbers printed;
+once, Orca's flat review must find the values the cells show. In an automatic
+run: each number as it is printed, and the closing line; and all that Orca was
+given to say from Auto to the end, spoken by espeak-ng at its default Russian
+voice (Orca's default), must take no longer than the run itself, so that the
+speech keeps pace with the window.
 
 Usage: follow_with_orca.py PROJECT1
 """
@@ -22,15 +27,18 @@ import subprocess
 import sys
 import tempfile
 import time
+import wave
 
 DEADLINE = 90.0  # seconds for anything to happen on a loaded machine
 QUIET = 3.0      # seconds in which a paused or stopped run must say nothing
+END_HEARD_WITHIN = 5.0  # seconds after an automatic run's end
 
 TITLE = "Циклы со счетчиком. Случайные числа."
 TASK = "Задание: вывести на экран 10 случайных чисел от 0 до 99."
-LOOP = "Строка 6: for i := 1 to 10 do. i = {i}."
-DRAW = re.compile(r"Строка 8: a := random\(100\)\. a = (\d{1,2})\.")
-PRINT = "Строка 9: write(a:3). Экран: {a}. прочитано a = {a}."
+LOOP = "i = {i}. Строка 6: for i := 1 to 10 do."
+DRAW = re.compile(r"a = (\d{1,2})\. Строка 8: a := random\(100\)")
+PRINT = "Экран: {a}. прочитано a = {a}. Строка 9: write(a:3)"
+PRINTED = re.compile(r"(\d{1,2})\.")
 END = "Программа закончена..."
 
 # Orca as installed, with three changes for a check on a shared machine: its
@@ -108,6 +116,11 @@ class Speech:
             match = self.LINE.search(line)
             if match:
                 self.spoken.append(match.group(1))
+
+    def catch_up(self):
+        """Takes everything Orca has said so far as heard."""
+        self._poll()
+        self.read = len(self.spoken)
 
     def next(self, deadline=DEADLINE):
         """The next line Orca speaks."""
@@ -254,22 +267,82 @@ def manual_run(speech):
     speech.silent_for(QUIET)
 
 
-def automatic_run(speech):
-    print("An automatic run from Auto, paused, resumed and stopped:")
-    steps = begin_run(speech, "Auto", "Pause")
-    for _ in range(3):
-        steps.check(speech.notification(), "tick")
-    key("space")
-    expect("Pause", steps.ticks_until(lambda said: said == "Пауза."), "Пауза.")
+def spoken_length(text, scratch):
+    """How long espeak-ng takes to say the text at its default Russian voice."""
+    subprocess.run(["espeak-ng", "-v", "ru", "-w", scratch, text], check=True)
+    with wave.open(scratch) as sound:
+        return sound.getnframes() / sound.getframerate()
+
+
+def numbers_until_end(speech, steps, what):
+    """The numbers an automatic run says as it prints them, up to its end,
+    which names no numbers again; returns the end."""
+    while True:
+        said = speech.notification()
+        if said.startswith(END):
+            expect(what, said, END)
+            return said
+        match = PRINTED.fullmatch(said)
+        if not match:
+            raise Failure("%s: Orca said %r, expected a number printed" % (what, said))
+        steps.printed.append(match.group(1))
+        print("  %-24s %s" % ("number printed:", said))
+
+
+def whole_automatic_run(speech, scratch):
+    print("A whole automatic run from Auto (F9) to its own end:")
+    speech.catch_up()
+    first = len(speech.spoken)
+    began = time.monotonic()
+    key("F9")
+    steps = Steps(speech)
+    numbers_until_end(speech, steps, "end by itself")
+    lasted = time.monotonic() - began
+    if len(steps.printed) != 10:
+        raise Failure("the run said %d numbers: %r" % (len(steps.printed), steps.printed))
+    given = speech.spoken[first:speech.read]
+    lengths = {line: spoken_length(line, scratch) for line in set(given)}
+    for line, length in sorted(lengths.items(), key=lambda item: -item[1]):
+        print("    %5.2f s  %s" % (length, line))
+    announced = sum(lengths[line] for line in given if line.startswith("notification "))
+    everything = sum(lengths[line] for line in given)
+    print("  %-24s %.2f s announced, %.2f s with Orca's own words, in a run of %.2f s"
+          % ("spoken:", announced, everything, lasted))
+    # What the window announces keeps pace with the run; with the words Orca
+    # adds as the focus moves on at the start and the end, the closing line is
+    # still heard within a few seconds of the end.
+    if announced > lasted:
+        raise Failure("the window announced %.2f s of speech in a run of %.2f s"
+                      % (announced, lasted))
+    if everything > lasted + END_HEARD_WITHIN:
+        raise Failure("Orca was given %.2f s of speech in a run of %.2f s"
+                      % (everything, lasted))
     speech.silent_for(QUIET)
-    key("space")
-    expect("Pause again (resume)", speech.notification(), "Продолжение.")
-    steps.check(speech.notification(), "tick")
-    steps.check(speech.notification(), "tick")
-    key("shift+Tab")
-    speech.until("Stop push button.")
-    key("space")
-    steps.end(steps.ticks_until(lambda said: said.startswith(END)), "Stop")
+
+
+def automatic_run(speech):
+    print("An automatic run from Auto (F9), paused (Pause), resumed (F9), stopped (Ctrl+F2):")
+    key("F9")
+    steps = Steps(speech)
+    said = speech.notification()
+    if not PRINTED.fullmatch(said):
+        raise Failure("first number: Orca said %r, expected the number printed" % said)
+    steps.printed.append(said)
+    print("  %-24s %s" % ("first number:", said))
+    key("Pause")
+    said = speech.notification()
+    while PRINTED.fullmatch(said):
+        said = speech.notification()
+    expect("Pause", said, "Пауза.")
+    speech.silent_for(QUIET)
+    key("F9")
+    expect("F9 (resume)", speech.notification(), "Продолжение.")
+    said = speech.notification()
+    if not PRINTED.fullmatch(said):
+        raise Failure("after resuming: Orca said %r, expected the next number" % said)
+    print("  %-24s %s" % ("next number:", said))
+    key("ctrl+F2")
+    numbers_until_end(speech, steps, "Stop")
     speech.silent_for(QUIET)
 
 
@@ -347,6 +420,7 @@ def main():
         expect("task line", speech.notification(), TASK)
 
         manual_run(speech)
+        whole_automatic_run(speech, os.path.join(home, "spoken.wav"))
         automatic_run(speech)
         status = 0
         print("PASS: Orca spoke every step")
