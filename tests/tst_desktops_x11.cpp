@@ -27,6 +27,12 @@
 // settings, ended as a whole before the next starts. The program is started
 // several times under each: some window managers place a new window
 // differently from one time to the next.
+//
+// Inside a Wayland session (WAYLAND_DISPLAY set, LESSON_DESKTOP naming the
+// desktop for XDG_CURRENT_DESKTOP) the session's compositor is the window
+// manager: the program is started as that desktop starts it, with no
+// platform asked for, and the window must show on XWayland, framed by the
+// compositor.
 
 namespace {
 
@@ -72,7 +78,8 @@ void tst_DesktopsX11::initTestCase()
 {
     QVERIFY2(x.isConnected(), "no X server (DISPLAY)");
     QVERIFY(runtimeDir.isValid());
-    QVERIFY2(!x.waitForWindowManager(0), "a window manager already runs on this display");
+    const bool session = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    QVERIFY2(session || !x.waitForWindowManager(0), "a window manager already runs on this display");
     // Monitors set here last while this connection keeps the server from resetting.
     const QStringList monitors = qEnvironmentVariable("LESSON_MONITORS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString &monitor : monitors) {
@@ -131,24 +138,38 @@ void tst_DesktopsX11::windowManagers()
     const QByteArrayList sizing = {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
                                    "_NET_WM_ACTION_RESIZE"};
     const QByteArrayList noMinimise = sizing + QByteArrayList{"_NET_WM_ACTION_MINIMIZE"};
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
+        // Mutter's frame for an XWayland window offers no minimising.
+        QTest::newRow(qPrintable(qEnvironmentVariable("LESSON_DESKTOP") + QStringLiteral(" Wayland session")))
+            << QStringList() << noMinimise << false << false << true;
+        return;
+    }
     const auto withBus = [](const QStringList &command) {
         return QStringList{QStringLiteral("dbus-run-session"), QStringLiteral("--")} + command;
     };
-    // openbox offers minimising to every ordinary window; icewm offers
+    // openbox and KWin offer minimising to every ordinary window; icewm offers
     // resizing whatever the size hints say, and does resize when asked.
     QTest::newRow("openbox") << QStringList{QStringLiteral("openbox")} << sizing << false << false << true;
     // xfwm4 keeps its settings in xfconf, which it reaches over a session bus.
     QTest::newRow("xfwm4") << withBus({QStringLiteral("xfwm4"), QStringLiteral("--compositor=off")}) << noMinimise
                            << false << false << true;
-    // metacity moves a new window that would span two monitors onto one.
+    // metacity and marco move a new window that would span two monitors onto one.
     QTest::newRow("metacity") << QStringList{QStringLiteral("metacity")} << noMinimise << false << false << false;
     QTest::newRow("icewm") << QStringList{QStringLiteral("icewm")}
                            << QByteArrayList{"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"}
                            << true << true << true;
+    QTest::newRow("kwin_x11") << withBus({QStringLiteral("kwin_x11")}) << sizing << false << false << true;
+    QTest::newRow("marco") << withBus({QStringLiteral("marco")}) << noMinimise << false << false << false;
+    // mutter leaves settings on the display (KWin's title bar after it is
+    // 37 px instead of 41): it comes last.
+    QTest::newRow("mutter") << withBus({QStringLiteral("mutter"), QStringLiteral("--x11"), QStringLiteral("--replace")})
+                            << noMinimise << false << false << true;
 }
 
 bool tst_DesktopsX11::startWindowManager(const QStringList &command)
 {
+    if (command.isEmpty())
+        return x.waitForWindowManager(patience) && x.waitForWindowManagement(patience);
     windowManagerHome = std::make_unique<QTemporaryDir>();
     if (!windowManagerHome->isValid())
         return false;
@@ -169,8 +190,15 @@ bool tst_DesktopsX11::launch()
 {
     program = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
+        // The session's runtime directory holds the compositor's socket.
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), qEnvironmentVariable("LESSON_DESKTOP"));
+    } else {
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
     // Without a session bus libdbus would start one for the display, which
     // can take long when several start at once.
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
