@@ -1,22 +1,41 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+bool PlatformAskedFor(int argc, char *argv[])
+{
+    for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "-platform") == 0 || std::strcmp(argv[k], "--platform") == 0)
+            return true;
+    }
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+// Mutter draws no frame around a Wayland client: on GNOME's Wayland session
+// Qt would draw its own, which offers maximising and minimising and is not
+// centred. Through XWayland Mutter frames the window as it does on X.
+bool OnGnomeWayland()
+{
+    if (qEnvironmentVariable("XDG_SESSION_TYPE") != QLatin1String("wayland") || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'));
+    return desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
+}
+#endif
+
 // Qt aborts when its platform finds no display; say plainly what is missing
 // instead. Only where no platform was asked for: Qt's own choice stays intact.
 bool HasDisplay(int argc, char *argv[])
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    for (int k = 1; k < argc; ++k) {
-        if (std::strcmp(argv[k], "-platform") == 0 || std::strcmp(argv[k], "--platform") == 0)
-            return true;
-    }
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+    return PlatformAskedFor(argc, argv) || !qEnvironmentVariableIsEmpty("DISPLAY")
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 #else
     Q_UNUSED(argc);
@@ -33,6 +52,10 @@ int main(int argc, char *argv[])
         std::fputs("Project1: there is no display to open the window on (DISPLAY is not set).\n", stderr);
         return 1;
     }
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    if (!PlatformAskedFor(argc, argv) && OnGnomeWayland())
+        qputenv("QT_QPA_PLATFORM", "xcb");
+#endif
     QApplication app(argc, argv);
     TForm1 Form1;
     Form1.show();

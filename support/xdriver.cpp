@@ -179,6 +179,33 @@ bool XDriver::waitForWindowManager(int timeoutMs)
     return false;
 }
 
+bool XDriver::waitForWindowManagement(int timeoutMs)
+{
+    const xcb_window_t probe = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, rootWindow, 0, 0, 16, 16, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(connection, probe);
+    const xcb_atom_t wmState = atom("WM_STATE");
+    const xcb_atom_t nudge = atom("_LESSON_NUDGE");
+    const QDeadlineTimer deadline(timeoutMs);
+    bool managed = false;
+    quint32 nudges = 0;
+    do {
+        managed = !property(probe, wmState, wmState).isEmpty();
+        if (!managed) {
+            ++nudges;
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, rootWindow, nudge, XCB_ATOM_CARDINAL, 32, 1,
+                                &nudges);
+            xcb_flush(connection);
+            QThread::msleep(20);
+        }
+    } while (!managed && !deadline.hasExpired());
+    xcb_destroy_window(connection, probe);
+    xcb_delete_property(connection, rootWindow, nudge);
+    sync();
+    return managed;
+}
+
 QMargins XDriver::frameExtents(xcb_window_t window)
 {
     const QList<quint32> extents = cardinals(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL);

@@ -47,6 +47,12 @@ public:
 
     // A window manager has announced itself (_NET_SUPPORTING_WM_CHECK).
     bool waitForWindowManager(int timeoutMs);
+    // The window manager has taken a window of ours into its care (set its
+    // WM_STATE). Some announce themselves before they read their requests,
+    // and openbox may then leave requests it has already read unanswered
+    // until the next event reaches it: a property on the root window is
+    // changed while waiting, as a running desktop does all the time.
+    bool waitForWindowManagement(int timeoutMs);
     // _NET_FRAME_EXTENTS as left, top, right, bottom; null when not set.
     QMargins frameExtents(xcb_window_t window);
     // The names of the atoms in an ATOM-list property.

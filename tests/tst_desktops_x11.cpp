@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include <cerrno>
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -21,7 +23,16 @@
 // desktop; LESSON_MONITORS, when set, lists xrandr --setmonitor arguments,
 // split by ';', that cut it into monitors; LESSON_SCALE is Project1's
 // QT_SCALE_FACTOR. Each window manager runs in its own process group (with
-// the session bus xfwm4 needs), ended as a whole before the next starts.
+// the session bus most of them want) and a fresh home directory for its
+// settings, ended as a whole before the next starts. The program is started
+// several times under each: some window managers place a new window
+// differently from one time to the next.
+//
+// Inside a Wayland session (WAYLAND_DISPLAY set, LESSON_DESKTOP naming the
+// desktop for XDG_CURRENT_DESKTOP) the session's compositor is the window
+// manager: the program is started as that desktop starts it, with no
+// platform asked for, and the window must show on XWayland, framed by the
+// compositor.
 
 namespace {
 
@@ -30,6 +41,7 @@ const QPoint cellI(4 + 320 + 148 + 8, 24 + 27 + 71 + 8);
 const QPoint startButton(4 + 40, 24 + 463 + 21);
 
 constexpr int patience = 30000;
+constexpr int launches = 3;
 
 } // namespace
 
@@ -49,11 +61,14 @@ private:
     static void windowManagers();
     bool startWindowManager(const QStringList &command);
     bool launch();
+    void endProgram();
     QRect frame();
+    bool framePlaced(bool acrossMonitors);
     QString placement();
 
     XDriver x;
     QTemporaryDir runtimeDir;
+    std::unique_ptr<QTemporaryDir> windowManagerHome;
     std::unique_ptr<QProcess> windowManager;
     std::unique_ptr<QProcess> program;
     xcb_window_t window = XCB_NONE;
@@ -63,7 +78,8 @@ void tst_DesktopsX11::initTestCase()
 {
     QVERIFY2(x.isConnected(), "no X server (DISPLAY)");
     QVERIFY(runtimeDir.isValid());
-    QVERIFY2(!x.waitForWindowManager(0), "a window manager already runs on this display");
+    const bool session = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    QVERIFY2(session || !x.waitForWindowManager(0), "a window manager already runs on this display");
     // Monitors set here last while this connection keeps the server from resetting.
     const QStringList monitors = qEnvironmentVariable("LESSON_MONITORS").split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString &monitor : monitors) {
@@ -80,24 +96,35 @@ void tst_DesktopsX11::initTestCase()
     }
 }
 
-void tst_DesktopsX11::cleanup()
+void tst_DesktopsX11::endProgram()
 {
     if (program) {
         program->kill();
         program->waitForFinished();
         program.reset();
     }
+    window = XCB_NONE;
+}
+
+void tst_DesktopsX11::cleanup()
+{
+    endProgram();
     if (windowManager) {
+        // The whole group must be gone, not only the process started, before
+        // the next window manager may start.
         const pid_t group = pid_t(windowManager->processId());
-        if (group > 0)
+        const auto groupGone = [group] { return ::kill(-group, 0) == -1 && errno == ESRCH; };
+        if (group > 0) {
             ::kill(-group, SIGTERM);
-        if (!windowManager->waitForFinished(patience) && group > 0)
-            ::kill(-group, SIGKILL);
+            if (!QTest::qWaitFor(groupGone, patience))
+                ::kill(-group, SIGKILL);
+            QTRY_VERIFY_WITH_TIMEOUT(groupGone(), patience);
+        }
         windowManager->waitForFinished();
         windowManager.reset();
         QTRY_VERIFY_WITH_TIMEOUT(!x.waitForWindowManager(0), patience);
     }
-    window = XCB_NONE;
+    windowManagerHome.reset();
 }
 
 void tst_DesktopsX11::windowManagers()
@@ -110,38 +137,68 @@ void tst_DesktopsX11::windowManagers()
 
     const QByteArrayList sizing = {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
                                    "_NET_WM_ACTION_RESIZE"};
-    const QByteArray minimise = "_NET_WM_ACTION_MINIMIZE";
-    // openbox offers minimising to every ordinary window; icewm offers resizing
-    // whatever the size hints say, and does resize when asked.
+    const QByteArrayList noMinimise = sizing + QByteArrayList{"_NET_WM_ACTION_MINIMIZE"};
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
+        // Mutter's frame for an XWayland window offers no minimising.
+        QTest::newRow(qPrintable(qEnvironmentVariable("LESSON_DESKTOP") + QStringLiteral(" Wayland session")))
+            << QStringList() << noMinimise << false << false << true;
+        return;
+    }
+    const auto withBus = [](const QStringList &command) {
+        return QStringList{QStringLiteral("dbus-run-session"), QStringLiteral("--")} + command;
+    };
+    // openbox and KWin offer minimising to every ordinary window; icewm offers
+    // resizing whatever the size hints say, and does resize when asked.
     QTest::newRow("openbox") << QStringList{QStringLiteral("openbox")} << sizing << false << false << true;
     // xfwm4 keeps its settings in xfconf, which it reaches over a session bus.
-    QTest::newRow("xfwm4") << QStringList{QStringLiteral("dbus-run-session"), QStringLiteral("--"),
-                                          QStringLiteral("xfwm4"), QStringLiteral("--compositor=off")}
-                           << (sizing + QByteArrayList{minimise}) << false << false << true;
-    // metacity moves a new window that would span two monitors onto one.
-    QTest::newRow("metacity") << QStringList{QStringLiteral("metacity")} << (sizing + QByteArrayList{minimise})
-                              << false << false << false;
+    QTest::newRow("xfwm4") << withBus({QStringLiteral("xfwm4"), QStringLiteral("--compositor=off")}) << noMinimise
+                           << false << false << true;
+    // metacity and marco move a new window that would span two monitors onto one.
+    QTest::newRow("metacity") << QStringList{QStringLiteral("metacity")} << noMinimise << false << false << false;
     QTest::newRow("icewm") << QStringList{QStringLiteral("icewm")}
                            << QByteArrayList{"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"}
                            << true << true << true;
+    QTest::newRow("kwin_x11") << withBus({QStringLiteral("kwin_x11")}) << sizing << false << false << true;
+    QTest::newRow("marco") << withBus({QStringLiteral("marco")}) << noMinimise << false << false << false;
+    // mutter leaves settings on the display (KWin's title bar after it is
+    // 37 px instead of 41): it comes last.
+    QTest::newRow("mutter") << withBus({QStringLiteral("mutter"), QStringLiteral("--x11"), QStringLiteral("--replace")})
+                            << noMinimise << false << false << true;
 }
 
 bool tst_DesktopsX11::startWindowManager(const QStringList &command)
 {
+    if (command.isEmpty())
+        return x.waitForWindowManager(patience) && x.waitForWindowManagement(patience);
+    windowManagerHome = std::make_unique<QTemporaryDir>();
+    if (!windowManagerHome->isValid())
+        return false;
     windowManager = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), windowManagerHome->path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+    windowManager->setProcessEnvironment(environment);
     windowManager->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     windowManager->setStandardOutputFile(QProcess::nullDevice());
     windowManager->setChildProcessModifier([] { ::setpgid(0, 0); });
     windowManager->start(command.first(), command.mid(1));
-    return windowManager->waitForStarted() && x.waitForWindowManager(patience);
+    return windowManager->waitForStarted() && x.waitForWindowManager(patience)
+        && x.waitForWindowManagement(patience);
 }
 
 bool tst_DesktopsX11::launch()
 {
     program = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
+        // The session's runtime directory holds the compositor's socket.
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), qEnvironmentVariable("LESSON_DESKTOP"));
+    } else {
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
     // Without a session bus libdbus would start one for the display, which
     // can take long when several start at once.
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
@@ -164,6 +221,29 @@ QRect tst_DesktopsX11::frame()
     return x.geometryOnRoot(window).marginsAdded(x.frameExtents(window));
 }
 
+// Along each axis: where the frame fits in the work area, it is centred on the
+// desktop within a pixel, or moved just inside the work area where the centre
+// would put it over a panel; where it does not fit, it starts where the work
+// area starts (a pixel further at a fractional scale), so that the title bar
+// can be reached.
+bool tst_DesktopsX11::framePlaced(bool acrossMonitors)
+{
+    if (x.frameExtents(window).isNull())
+        return false;
+    const QSize desktop = x.size(x.root());
+    const QRect area = x.workArea();
+    const auto along = [](int start, int size, int desktopSize, int areaStart, int areaSize) {
+        if (size > areaSize)
+            return start >= areaStart && start <= areaStart + 1;
+        const int centred = (desktopSize - size) / 2;
+        const int inArea = qBound(areaStart, centred, areaStart + areaSize - size);
+        return qAbs(start - centred) <= 1 || qAbs(start - inArea) <= 1;
+    };
+    const QRect now = frame();
+    return (!acrossMonitors || along(now.x(), now.width(), desktop.width(), area.x(), area.width()))
+        && along(now.y(), now.height(), desktop.height(), area.y(), area.height());
+}
+
 QString tst_DesktopsX11::placement()
 {
     const QRect outer = frame();
@@ -181,13 +261,9 @@ void tst_DesktopsX11::frameOnTheDesktop_data()
     windowManagers();
 }
 
-// Along each axis: where the frame fits on the desktop, its centre is the
-// desktop's within a pixel, or it is moved just inside the work area (short of
-// a panel); where it does not fit in the work area, it starts where the work
-// area starts (a pixel further at a fractional scale), so that the title bar
-// can be reached. xfwm4 publishes the
-// primary monitor's work area only, which a frame centred on two monitors
-// leaves.
+// The frame is placed as framePlaced() says at every launch. xfwm4
+// publishes the primary monitor's work area only, which a frame centred on
+// two monitors leaves: centred on the desktop is right wherever it is.
 void tst_DesktopsX11::frameOnTheDesktop()
 {
     QFETCH(QStringList, command);
@@ -195,29 +271,17 @@ void tst_DesktopsX11::frameOnTheDesktop()
     QFETCH(bool, spansMonitors);
     const bool acrossMonitors = spansMonitors || !qEnvironmentVariableIsSet("LESSON_MONITORS");
     QVERIFY2(startWindowManager(command), "the window manager did not announce itself");
-    QVERIFY(launch());
-    QTRY_VERIFY_WITH_TIMEOUT(!x.frameExtents(window).isNull(), patience);
-
-    const QRect desktop(QPoint(0, 0), x.size(x.root()));
-    const QRect area = x.workArea();
-    const QSize outer = frame().size();
-    if (limitsOversized && (outer.width() > area.width() || outer.height() > area.height()))
-        QSKIP("icewm moves the client area of a window bigger than its work area to the work area's edge");
-    const auto along = [](int start, int size, int desktopSize, int areaStart, int areaSize) {
-        if (size > areaSize)
-            return start >= areaStart && start <= areaStart + 1;
-        const bool centred = qAbs(2 * start + size - desktopSize) <= 2;
-        const bool atEdge = start >= areaStart && start + size <= areaStart + areaSize
-            && (start == areaStart || start + size == areaStart + areaSize);
-        return centred || atEdge;
-    };
-    const auto placed = [&] {
-        const QRect now = frame();
-        return (!acrossMonitors || along(now.x(), now.width(), desktop.width(), area.x(), area.width()))
-            && along(now.y(), now.height(), desktop.height(), area.y(), area.height());
-    };
-    QTRY_VERIFY2_WITH_TIMEOUT(placed(), qPrintable(placement()), patience);
-    qInfo("%s", qPrintable(placement()));
+    for (int run = 1; run <= launches; ++run) {
+        QVERIFY(launch());
+        QTRY_VERIFY_WITH_TIMEOUT(!x.frameExtents(window).isNull(), patience);
+        const QRect area = x.workArea();
+        const QSize outer = frame().size();
+        if (limitsOversized && (outer.width() > area.width() || outer.height() > area.height()))
+            QSKIP("icewm moves the client area of a window bigger than its work area to the work area's edge");
+        QTRY_VERIFY2_WITH_TIMEOUT(framePlaced(acrossMonitors), qPrintable(placement()), patience);
+        qInfo("launch %d: %s", run, qPrintable(placement()));
+        endProgram();
+    }
 }
 
 void tst_DesktopsX11::fixedSize_data()
@@ -233,6 +297,9 @@ void tst_DesktopsX11::fixedSize()
     QVERIFY2(startWindowManager(command), "the window manager did not announce itself");
     QVERIFY(launch());
     const QSize fixed = x.size(window);
+    // Until its frame stands where it belongs the program moves its window,
+    // each time at its own size: a size forced before that would be undone.
+    QTRY_VERIFY2_WITH_TIMEOUT(framePlaced(true), qPrintable(placement()), patience);
 
     QTRY_VERIFY_WITH_TIMEOUT(!x.atomNames(window, "_NET_WM_ALLOWED_ACTIONS").isEmpty(), patience);
     const QByteArrayList allowed = x.atomNames(window, "_NET_WM_ALLOWED_ACTIONS");

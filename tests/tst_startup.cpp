@@ -4,7 +4,8 @@
 
 // Starts the real Project1 in the environments a learner's machine may give
 // it: no display at all, Qt's platform chosen by the environment or by the
-// command line, and a desktop without the Wine Tahoma.
+// command line (by the environment also where the program would choose
+// another), and a desktop without the Wine Tahoma.
 class tst_Startup : public QObject
 {
     Q_OBJECT
@@ -64,6 +65,14 @@ void tst_Startup::platformChosen_data()
         << QStringList() << QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen")} << none;
     QTest::newRow("offscreen by the command line")
         << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")} << QStringList() << none;
+    // On GNOME's Wayland session the program goes through XWayland unless
+    // told otherwise; the display named here has no server, so only the
+    // platform asked for can open the window.
+    const QStringList gnomeWayland = {QStringLiteral("XDG_SESSION_TYPE=wayland"),
+                                      QStringLiteral("XDG_CURRENT_DESKTOP=ubuntu:GNOME"),
+                                      QStringLiteral("DISPLAY=:lesson-no-server")};
+    QTest::newRow("offscreen by the environment on GNOME's Wayland session")
+        << QStringList() << (gnomeWayland + QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen")}) << none;
     QTest::newRow("without Tahoma")
         << QStringList() << (QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen")} + withoutTahoma)
         << noTahoma;

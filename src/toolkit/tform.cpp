@@ -64,6 +64,12 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
 {
     auto *window = qobject_cast<QWindow *>(watched);
     if (window && (event->type() == QEvent::Expose || event->type() == QEvent::Move)) {
+        // While a window manager is building its frame, Qt may measure it
+        // before it has its size (KWin's is 1 x 1 at first), which gives
+        // negative margins: those say nothing about the frame to come.
+        const QMargins margins = window->frameMargins();
+        if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0)
+            return QWidget::eventFilter(watched, event);
         const bool framed = !window->frameMargins().isNull();
         if (framed && window->frameMargins() == placedWithMargins && geometry().topLeft() == placedAt) {
             // Seen where it was put within its real frame: the user's to move now.

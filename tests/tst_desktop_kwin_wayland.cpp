@@ -1,0 +1,138 @@
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// Runs the real Project1 inside KDE's Wayland session (kwin_wayland with
+// XWayland, started by tests/wayland/in-kwin-session) as Plasma starts it.
+// KWin frames Wayland clients itself, so the program stays a Wayland client
+// there although DISPLAY is set, and KWin shows its frame centred on the
+// screen, with a close button and no resizing or maximising. What KWin knows
+// of the window is asked through its scripting interface: the script's
+// print() lands in KWin's log (LESSON_COMPOSITOR_LOG).
+class tst_DesktopKWinWayland : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void nativeWindowFramedByKWin();
+
+private:
+    QByteArray askKWin(const QString &script);
+
+    QTemporaryDir scripts;
+    std::unique_ptr<QProcess> program;
+    int asked = 0;
+};
+
+namespace {
+
+constexpr int patience = 30000;
+
+QByteArray mappedFiles(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
+} // namespace
+
+void tst_DesktopKWinWayland::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("LESSON_COMPOSITOR_LOG"))
+        QFAIL("not inside a KWin Wayland session (tests/wayland/in-kwin-session)");
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "KWin started no XWayland");
+    QVERIFY(scripts.isValid());
+}
+
+void tst_DesktopKWinWayland::cleanup()
+{
+    if (program) {
+        program->kill();
+        program->waitForFinished();
+        program.reset();
+    }
+}
+
+// Loads and runs a KWin script; what it printed since.
+QByteArray tst_DesktopKWinWayland::askKWin(const QString &script)
+{
+    QFile log(qEnvironmentVariable("LESSON_COMPOSITOR_LOG"));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    log.seek(log.size());
+    const QString path = scripts.filePath(QStringLiteral("ask%1.js").arg(++asked));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(script.toUtf8()) < 0)
+        return {};
+    file.close();
+    const QString name = QStringLiteral("lesson-ask-%1").arg(asked);
+    QDBusInterface scripting(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                             QStringLiteral("org.kde.kwin.Scripting"));
+    const QDBusReply<int> id = scripting.call(QStringLiteral("loadScript"), path, name);
+    if (!id.isValid())
+        return {};
+    QDBusInterface loaded(QStringLiteral("org.kde.KWin"), QStringLiteral("/%1").arg(id.value()),
+                          QStringLiteral("org.kde.kwin.Script"));
+    loaded.call(QStringLiteral("run"));
+    // print() is written before the run call returns; the unload is the next
+    // call KWin answers, so the line is in the log once it returns.
+    scripting.call(QStringLiteral("unloadScript"), name);
+    return log.readAll();
+}
+
+void tst_DesktopKWinWayland::nativeWindowFramedByKWin()
+{
+    program = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+    program->setProcessEnvironment(environment);
+    program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program->start(QStringLiteral(LESSON_PROJECT1), QStringList());
+    QVERIFY(program->waitForStarted());
+    const qint64 pid = program->processId();
+
+    // KWin lists the window once it is mapped: until then the script prints nothing.
+    const QString script = QStringLiteral(
+        "workspace.clientList().forEach(function (c) {"
+        "  if (c.pid !== %1) return;"
+        "  var f = c.frameGeometry;"
+        "  print('lesson-window ' + f.x + ' ' + f.y + ' ' + f.width + ' ' + f.height + ' ' + c.noBorder"
+        "        + ' closeable=' + c.closeable + ' resizeable=' + c.resizeable + ' maximizable=' + c.maximizable"
+        "        + ' minimizable=' + c.minimizable);"
+        "});").arg(pid);
+    static const QRegularExpression line(QStringLiteral(
+        "lesson-window (-?\\d+) (-?\\d+) (\\d+) (\\d+) (\\w+) closeable=(\\w+) resizeable=(\\w+) maximizable=(\\w+)"
+        " minimizable=(\\w+)"));
+    QRegularExpressionMatch seen;
+    QTRY_VERIFY_WITH_TIMEOUT((seen = line.match(QString::fromUtf8(askKWin(script)))).hasMatch(), patience);
+    qInfo("%s", qPrintable(seen.captured(0)));
+
+    const QByteArray maps = mappedFiles(pid);
+    QVERIFY2(maps.contains("libqwayland"), "not a Wayland client");
+    QVERIFY2(!maps.contains("libqxcb.so"), "an X client");
+
+    const QStringList screen = qEnvironmentVariable("LESSON_SCREEN").split(QLatin1Char('x'));
+    QCOMPARE(screen.size(), 2);
+    const QRect frame(seen.captured(1).toInt(), seen.captured(2).toInt(), seen.captured(3).toInt(),
+                      seen.captured(4).toInt());
+    QVERIFY2(qAbs(2 * frame.x() + frame.width() - screen.at(0).toInt()) <= 2, qPrintable(seen.captured(0)));
+    QVERIFY2(qAbs(2 * frame.y() + frame.height() - screen.at(1).toInt()) <= 2, qPrintable(seen.captured(0)));
+    QVERIFY2(frame.width() >= 854 && frame.height() > 533, "no frame around the client area");
+    QCOMPARE(seen.captured(5), QStringLiteral("false"));
+    QCOMPARE(seen.captured(6), QStringLiteral("true"));
+    QCOMPARE(seen.captured(7), QStringLiteral("false"));
+    QCOMPARE(seen.captured(8), QStringLiteral("false"));
+}
+
+QTEST_GUILESS_MAIN(tst_DesktopKWinWayland)
+#include "tst_desktop_kwin_wayland.moc"
