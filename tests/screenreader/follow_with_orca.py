@@ -60,9 +60,9 @@ sys.exit(launcher['main']())
 """
 
 # Orca's own words around the program's, which changed between Orca 43
-# (Debian 12) and Orca 48 (Debian 13): a window's and a button's role, and a
-# key's echo (Orca 48 logs it without the trailing space it speaks), and the
-# full stop Orca 43 adds after a text that ends in a letter or a digit.
+# (Debian 12) and Orca 48 (Debian 13): a window's and a button's role, a key's
+# echo (Orca 43 logs a space after the key's name), and the full stop Orca 43
+# adds after a text that ends in a letter or a digit.
 ORCA_WORDS = {
     43: {"frame": "{} frame", "button": "{} push button.", "key": "{} ", "stop": "."},
     48: {"frame": "{} frame", "button": "{} button.", "key": "{}", "stop": ""},
