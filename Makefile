@@ -5,12 +5,14 @@ SANITIZE_DIR ?= build-sanitize
 BENCH_DIR ?= build-bench
 PACKAGE_DIR ?= build-package
 WINDOWS_DIR ?= build-windows
+DEBIAN13_DIR ?= build-debian13
+PACKAGE_CHECK_RELEASES ?= 12 13
 BUILD_TYPE ?= RelWithDebInfo
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all run test test-screen-reader test-sanitize bench build configure clean
-.PHONY: install package package-check screenshots windows windows-check
+.PHONY: install package package-check screenshots windows windows-check test-debian13
 
 all: build
 
@@ -50,6 +52,12 @@ test-sanitize:
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The whole of `make test` again on a fresh minimal Debian 13 that it
+# bootstraps into $(DEBIAN13_DIR)/root (needs root, about half an hour).
+test-debian13:
+	@scripts/install-deps test-debian
+	JOBS=$(JOBS) scripts/test-in-debian 13 $(DEBIAN13_DIR)
+
 # Figures, not tests: a Release build in its own directory, measured on Xvfb.
 bench:
 	@scripts/install-deps bench
@@ -71,9 +79,13 @@ package:
 	cpack --config $(BUILD_DIR)/CPackConfig.cmake -G DEB -B $(PACKAGE_DIR)
 	lintian --fail-on error,warning $(PACKAGE_DIR)/loop-lesson_*.deb
 
+# That package installed with apt on a fresh Debian 12 and on a fresh
+# Debian 13, each bootstrapped into $(PACKAGE_DIR)/check-debian<release>.
 package-check: package
 	@scripts/install-deps package-check
-	scripts/check-package $(PACKAGE_DIR)/loop-lesson_*.deb $(PACKAGE_DIR)/check
+	for release in $(PACKAGE_CHECK_RELEASES); do \
+		scripts/check-package $(PACKAGE_DIR)/loop-lesson_*.deb $(PACKAGE_DIR)/check-debian$$release $$release || exit 1; \
+	done
 
 screenshots:
 	@scripts/install-deps build
@@ -99,4 +111,4 @@ windows-check: windows
 		$(BUILD_DIR)/tests/tst_session_wine docs/window-windows.png
 
 clean:
-	rm -rf --one-file-system $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(PACKAGE_DIR) $(WINDOWS_DIR)
+	rm -rf --one-file-system $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(PACKAGE_DIR) $(WINDOWS_DIR) $(DEBIAN13_DIR)

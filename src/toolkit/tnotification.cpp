@@ -1,5 +1,7 @@
 #include "toolkit/tnotification.h"
 
+#include <QAccessible>
+
 TNotification::TNotification(QWidget *parent)
     : QWidget(parent)
 {
@@ -13,5 +15,9 @@ void TNotification::announce(const QString &text)
 {
     hide();
     message = text;
+    // Screen readers that keep the names they have read (Orca 48 does) learn
+    // the new one before the notification shows.
+    QAccessibleEvent nameChanged(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&nameChanged);
     show();
 }

@@ -35,10 +35,9 @@ END_HEARD_WITHIN = 5.0  # seconds after an automatic run's end
 
 TITLE = "Циклы со счетчиком. Случайные числа."
 TASK = "Задание: вывести на экран 10 случайных чисел от 0 до 99."
-LOOP = "i = {i}. Строка 6: for i := 1 to 10 do."
-DRAW = re.compile(r"a = (\d{1,2})\. Строка 8: a := random\(100\)")
+LOOP = "i = {i}. Строка 6: for i := 1 to 10 do"
+DRAW = r"a = (\d{1,2})\. Строка 8: a := random\(100\)"
 PRINT = "Экран: {a}. прочитано a = {a}. Строка 9: write(a:3)"
-PRINTED = re.compile(r"(\d{1,2})\.")
 END = "Программа закончена..."
 
 # Orca as installed, with three changes for a check on a shared machine: its
@@ -66,6 +65,49 @@ launcher = runpy.run_path('/usr/bin/orca', run_name='orca_launcher')
 launcher['main'].__globals__['otherOrcas'] = lambda: []
 sys.exit(launcher['main']())
 """
+
+# Orca's own words around the program's, which changed between Orca 43
+# (Debian 12) and Orca 48 (Debian 13): a window's and a button's role, a key's
+# echo (Orca 43 logs a space after the key's name), and the full stop Orca 43
+# adds after a text that ends in a letter or a digit.
+ORCA_WORDS = {
+    43: {"frame": "{} frame", "button": "{} push button.", "key": "{} ", "stop": "."},
+    48: {"frame": "{} frame", "button": "{} button.", "key": "{}", "stop": ""},
+}
+WORDS = ORCA_WORDS[43]
+
+
+def orca_words(version):
+    """Orca's words for its version (e.g. "48.1"): the newest set not newer."""
+    major = int(version.split(".")[0])
+    return ORCA_WORDS[max([k for k in ORCA_WORDS if k <= major], default=min(ORCA_WORDS))]
+
+
+def spoken(text):
+    """A text of the program as Orca speaks it."""
+    return text + WORDS["stop"] if text[-1:].isalnum() else text
+
+
+def frame(name):
+    return spoken(WORDS["frame"].format(name))
+
+
+def push_button(caption):
+    return WORDS["button"].format(caption)
+
+
+def echo(key_name):
+    return WORDS["key"].format(key_name)
+
+
+def number_printed(said):
+    """A number an automatic run says as it prints it, as Orca speaks it."""
+    return re.fullmatch(r"(\d{1,2})" + re.escape(WORDS["stop"]), said)
+
+
+# The last line Orca logs at start-up, once it listens for events, before its
+# event loop: Orca 43 (Debian 12), Orca 48 (Debian 13).
+LISTENING = ("ORCA: Startup complete", "ORCA: Starting Atspi main event loop")
 
 SPEECHD_CONF = """LogLevel 3
 LogDir "{logs}"
@@ -102,8 +144,11 @@ class Speech:
         self.read = 0
         self.offset = 0
         self.between = []
+        self.role_pending = False
 
     def _poll(self):
+        """Orca 48 speaks a notification's role and its text as two lines;
+        they are kept as one, as Orca 43 speaks them."""
         try:
             with open(self.log, encoding="utf-8", errors="replace") as f:
                 f.seek(self.offset)
@@ -114,8 +159,14 @@ class Speech:
         self.offset += len(chunk[:complete].encode("utf-8"))
         for line in chunk[:complete].splitlines():
             match = self.LINE.search(line)
-            if match:
-                self.spoken.append(match.group(1))
+            if not match:
+                continue
+            if self.spoken and self.spoken[-1] == "notification" and self.role_pending:
+                self.spoken[-1] += " " + match.group(1)
+                self.role_pending = False
+                continue
+            self.spoken.append(match.group(1))
+            self.role_pending = match.group(1) == "notification"
 
     def catch_up(self):
         """Takes everything Orca has said so far as heard."""
@@ -126,7 +177,7 @@ class Speech:
         """The next line Orca speaks."""
         def arrived():
             self._poll()
-            return self.read < len(self.spoken)
+            return self.read < len(self.spoken) - (1 if self.role_pending else 0)
         wait_until("Orca to speak (last said: %r)" % self.spoken[-3:], arrived, deadline)
         self.read += 1
         return self.spoken[self.read - 1]
@@ -182,17 +233,17 @@ class Steps:
     def check(self, said, what):
         if self.state == 0 or self.state == 30:
             self.i = 1 if self.state == 0 else self.i + 1
-            expect(what, said, LOOP.format(i=self.i))
+            expect(what, said, spoken(LOOP.format(i=self.i)))
             self.state = 70 if self.i > 10 else 10
         elif self.state == 10:
-            match = DRAW.fullmatch(said)
+            match = re.fullmatch(DRAW, said)
             if not match:
                 raise Failure("%s: Orca said %r, expected line 8 and a new a" % (what, said))
             print("  %-24s %s" % (what + ":", said))
             self.a = match.group(1)
             self.state = 20
         elif self.state == 20:
-            expect(what, said, PRINT.format(a=self.a))
+            expect(what, said, spoken(PRINT.format(a=self.a)))
             self.printed.append(self.a)
             self.state = 30
         elif self.state == 70:
@@ -208,7 +259,7 @@ class Steps:
             self.check(said, "tick")
 
     def end(self, said, what):
-        wanted = END + (" Экран: " + " ".join(self.printed) if self.printed else "") + "."
+        wanted = spoken(END + (" Экран: " + " ".join(self.printed) if self.printed else ""))
         expect(what, said, wanted)
         self.state = None
 
@@ -249,7 +300,7 @@ def begin_run(speech, button, focus_then):
     key("space")
     steps = Steps(speech)
     steps.check(speech.notification(), button)
-    said_before(speech, ["space ", focus_then + " push button."])
+    said_before(speech, [echo("space"), push_button(focus_then)])
     return steps
 
 
@@ -263,7 +314,7 @@ def manual_run(speech):
             flat_review_cells(speech, steps.i, steps.a)
     key("space")
     steps.end(speech.notification(), "Next 31 (end)")
-    said_before(speech, ["space ", "Auto push button."])
+    said_before(speech, [echo("space"), push_button("Auto")])
     speech.silent_for(QUIET)
 
 
@@ -282,7 +333,7 @@ def numbers_until_end(speech, steps, what):
         if said.startswith(END):
             expect(what, said, END)
             return said
-        match = PRINTED.fullmatch(said)
+        match = number_printed(said)
         if not match:
             raise Failure("%s: Orca said %r, expected a number printed" % (what, said))
         steps.printed.append(match.group(1))
@@ -325,20 +376,20 @@ def automatic_run(speech):
     key("F9")
     steps = Steps(speech)
     said = speech.notification()
-    if not PRINTED.fullmatch(said):
+    if not number_printed(said):
         raise Failure("first number: Orca said %r, expected the number printed" % said)
     steps.printed.append(said)
     print("  %-24s %s" % ("first number:", said))
     key("Pause")
     said = speech.notification()
-    while PRINTED.fullmatch(said):
+    while number_printed(said):
         said = speech.notification()
-    expect("Pause", said, "Пауза.")
+    expect("Pause", said, spoken("Пауза"))
     speech.silent_for(QUIET)
     key("F9")
-    expect("F9 (resume)", speech.notification(), "Продолжение.")
+    expect("F9 (resume)", speech.notification(), spoken("Продолжение"))
     said = speech.notification()
-    if not PRINTED.fullmatch(said):
+    if not number_printed(said):
         raise Failure("after resuming: Orca said %r, expected the next number" % said)
     print("  %-24s %s" % ("next number:", said))
     key("ctrl+F2")
@@ -370,6 +421,10 @@ def main():
         print("run under xvfb-run and dbus-run-session", file=sys.stderr)
         return 2
     project1 = os.path.abspath(sys.argv[1])
+    global WORDS
+    version = re.search(r"\d+\.\d+", subprocess.run(["orca", "--version"], capture_output=True,
+                                                      text=True).stdout)
+    WORDS = orca_words(version.group(0) if version else "43")
 
     home = tempfile.mkdtemp(prefix="follow-with-orca-")
     env = dict(os.environ, HOME=home, LANG="C.UTF-8", LANGUAGE="", LC_ALL="C.UTF-8",
@@ -402,7 +457,7 @@ def main():
         orca = start(["/usr/bin/python3", "-c", ORCA_FOR_CHECK, log], env, output)
         speech.until("Screen reader on.")
         wait_until("Orca to start listening",
-                   lambda: "ORCA: Startup complete" in open(log, encoding="utf-8").read())
+                   lambda: any(line in open(log, encoding="utf-8").read() for line in LISTENING))
 
         app = start([project1], env, output)
         found = subprocess.run(["timeout", str(int(DEADLINE)), "xdotool", "search", "--sync",
@@ -415,8 +470,8 @@ def main():
         subprocess.run(["xdotool", "windowfocus", "--sync", windows[0]], check=True)
 
         print("The window opens:")
-        expect("title", speech.next(), TITLE + " frame.")
-        expect("focus", speech.next(), "Start push button.")
+        expect("title", speech.next(), frame(TITLE))
+        expect("focus", speech.next(), push_button("Start"))
         expect("task line", speech.notification(), TASK)
 
         manual_run(speech)
