@@ -79,13 +79,20 @@ QByteArray tst_DesktopKWinWayland::askKWin(const QString &script)
     const QDBusReply<int> id = scripting.call(QStringLiteral("loadScript"), path, name);
     if (!id.isValid())
         return {};
-    QDBusInterface loaded(QStringLiteral("org.kde.KWin"), QStringLiteral("/%1").arg(id.value()),
-                          QStringLiteral("org.kde.kwin.Script"));
-    loaded.call(QStringLiteral("run"));
+    // KWin 6 publishes a loaded script below /Scripting, KWin 5 at the root.
+    const QDBusReply<QString> children = QDBusInterface(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                                                         QStringLiteral("org.freedesktop.DBus.Introspectable"))
+                                              .call(QStringLiteral("Introspect"));
+    const QString node = QStringLiteral("Script%1").arg(id.value());
+    const QString object = children.isValid() && children.value().contains(QStringLiteral("<node name=\"%1\"/>").arg(node))
+        ? QStringLiteral("/Scripting/") + node
+        : QStringLiteral("/%1").arg(id.value());
+    QDBusInterface loaded(QStringLiteral("org.kde.KWin"), object, QStringLiteral("org.kde.kwin.Script"));
+    const bool ran = QDBusReply<void>(loaded.call(QStringLiteral("run"))).isValid();
     // print() is written before the run call returns; the unload is the next
     // call KWin answers, so the line is in the log once it returns.
     scripting.call(QStringLiteral("unloadScript"), name);
-    return log.readAll();
+    return ran ? log.readAll() : QByteArray();
 }
 
 void tst_DesktopKWinWayland::nativeWindowFramedByKWin()
@@ -101,9 +108,10 @@ void tst_DesktopKWinWayland::nativeWindowFramedByKWin()
     QVERIFY(program->waitForStarted());
     const qint64 pid = program->processId();
 
-    // KWin lists the window once it is mapped: until then the script prints nothing.
+    // KWin lists the window once it is mapped: until then the script prints
+    // nothing. KWin 6 calls the list windowList(), KWin 5 clientList().
     const QString script = QStringLiteral(
-        "workspace.clientList().forEach(function (c) {"
+        "(workspace.windowList ? workspace.windowList() : workspace.clientList()).forEach(function (c) {"
         "  if (c.pid !== %1) return;"
         "  var f = c.frameGeometry;"
         "  print('lesson-window ' + f.x + ' ' + f.y + ' ' + f.width + ' ' + f.height + ' ' + c.noBorder"
@@ -132,6 +140,7 @@ void tst_DesktopKWinWayland::nativeWindowFramedByKWin()
     QCOMPARE(seen.captured(6), QStringLiteral("true"));
     QCOMPARE(seen.captured(7), QStringLiteral("false"));
     QCOMPARE(seen.captured(8), QStringLiteral("false"));
+    QCOMPARE(seen.captured(9), QStringLiteral("true"));
 }
 
 QTEST_GUILESS_MAIN(tst_DesktopKWinWayland)
