@@ -1,4 +1,4 @@
-# Thin wrapper over CMake: `make run` and `make test` on a fresh Debian 12,
+# Thin wrapper over CMake: `make run` and `make test` on a fresh Debian 13 or 12,
 # and the other goals the README lists.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
