@@ -58,10 +58,9 @@ QString BoldStyle(const QString &family)
     constexpr int measuredSize = 40;
     const QFont regular = PlainFont(family, measuredSize, false);
     const QFont bold = PlainFont(family, measuredSize, true);
-    const QFontInfo regularFace(regular);
     QString style;
     if (QFontInfo(bold).bold() && StemInk(bold) * 4 < StemInk(regular) * 5)
-        style = regularFace.styleName();
+        style = QFontInfo(regular).styleName();
     styles.insert(family, style);
     return style;
 }

@@ -70,11 +70,11 @@ bool TForm::eventFilter(QObject *watched, QEvent *event)
         const QMargins margins = window->frameMargins();
         if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0)
             return QWidget::eventFilter(watched, event);
-        const bool framed = !window->frameMargins().isNull();
-        if (framed && window->frameMargins() == placedWithMargins && geometry().topLeft() == placedAt) {
+        const bool framed = !margins.isNull();
+        if (framed && margins == placedWithMargins && geometry().topLeft() == placedAt) {
             // Seen where it was put within its real frame: the user's to move now.
             window->removeEventFilter(this);
-        } else if (window->frameMargins() != placedWithMargins || (framed && placements < 3)) {
+        } else if (margins != placedWithMargins || (framed && placements < 3)) {
             // Not yet framed, or the window manager's first placement won
             // over the program's: a manager that insists has its way.
             centreOnDesktop();
