@@ -1,0 +1,42 @@
+#ifndef LESSON_H
+#define LESSON_H
+
+#include "toolkit/colors.h"
+
+#include <QString>
+#include <QStringList>
+
+// What the learner reads and sees in the lesson window, written down once
+// for all tests and independently of the program, so that a changed text or
+// colour in the program fails a test instead of changing the expectation.
+namespace Lesson {
+
+inline const QString title = QStringLiteral("Циклы со счетчиком. Случайные числа.");
+inline const QString task = QStringLiteral("Задание: вывести на экран 10 случайных чисел от 0 до 99.");
+inline const QString closingLine = QStringLiteral("Программа закончена...");
+
+// The lesson program as the copy tab holds it, spaces and all.
+inline const QStringList program = {
+    QStringLiteral("program lab;"),
+    QStringLiteral("var "),
+    QStringLiteral("  i, a: integer;"),
+    QStringLiteral("begin"),
+    QStringLiteral("  randomize;"),
+    QStringLiteral("  for i := 1 to 10 do"),
+    QStringLiteral("  begin "),
+    QStringLiteral("    a := random(100); "),
+    QStringLiteral("    write(a:3);"),
+    QStringLiteral("  end;"),
+    QStringLiteral("end."),
+};
+
+// The buttons' captions, left to right.
+inline const QStringList captions = {QStringLiteral("Start"), QStringLiteral("Next"), QStringLiteral("Stop"),
+                                     QStringLiteral("Auto"), QStringLiteral("Pause")};
+
+// The colour of a memory cell that the last step read.
+inline constexpr TColor readColor(255, 194, 128);
+
+} // namespace Lesson
+
+#endif
