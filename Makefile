@@ -20,62 +20,71 @@ all: build
 # packaged is the one the tests check. Tests whose packages are missing (X
 # client headers, valgrind: only the test goals install them) are left out
 # of the build until they are there, so switching goals rebuilds nothing.
+# The sanitizer build and the benchmark's are configured the same way, each
+# in its own directory with its one option more.
+configure-in = cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(2)
+
+# Configures the one build and builds only the given targets in it.
+define build-targets
+	$(call configure-in,$(BUILD_DIR))
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(1)
+endef
+
 configure:
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(call configure-in,$(BUILD_DIR))
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run:
 	@scripts/install-deps run
-	@$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target Project1
+	$(call build-targets,loop-lesson)
 	@scripts/require-display
 	$(BUILD_DIR)/src/loop-lesson
 
+# The whole suite but the Windows build's check (make windows-check).
 test:
 	@scripts/install-deps test
 	@$(MAKE) --no-print-directory build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE wine
 
 # Only the check that follows a run with the Orca screen reader (part of `make test`).
 test-screen-reader:
 	@scripts/install-deps test
-	@$(MAKE) --no-print-directory build TESTING=ON
+	@$(MAKE) --no-print-directory build
 	cd $(BUILD_DIR) && ctest --output-on-failure -L screen-reader
 
 # The whole suite again, built under AddressSanitizer and
 # UndefinedBehaviorSanitizer in its own build directory.
 test-sanitize:
 	@scripts/install-deps test
-	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DLESSON_SANITIZE=ON
+	$(call configure-in,$(SANITIZE_DIR),-DLESSON_SANITIZE=ON)
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS) -LE wine
 
 # The whole of `make test` again on a fresh minimal Debian 13 that it
-# bootstraps into $(DEBIAN13_DIR)/root (needs root, about half an hour).
+# bootstraps into $(DEBIAN13_DIR)/root (needs root).
 test-debian13:
 	@scripts/install-deps test-debian
 	JOBS=$(JOBS) scripts/test-in-debian 13 $(DEBIAN13_DIR)
 
-# Figures, not tests: a Release build in its own directory, measured on Xvfb.
+# Figures, not tests: the program as the one build makes it, beside the
+# benchmark's own parts, measured on Xvfb.
 bench:
 	@scripts/install-deps bench
-	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DLESSON_BENCH=ON
-	cmake --build $(BENCH_DIR) -j $(JOBS)
+	$(call configure-in,$(BENCH_DIR),-DLESSON_BENCH=ON)
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target bench
 	xvfb-run -a -s "-screen 0 1280x1024x24" $(BENCH_DIR)/bench/bench
 
 install:
 	@scripts/install-deps build
-	@$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target Project1
+	$(call build-targets,loop-lesson gzipped_docs)
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # The package is made from the same build as make test checks.
 package:
 	@scripts/install-deps package
-	@$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target Project1
+	$(call build-targets,loop-lesson gzipped_docs)
 	cpack --config $(BUILD_DIR)/CPackConfig.cmake -G DEB -B $(PACKAGE_DIR)
 	lintian --fail-on error,warning $(PACKAGE_DIR)/loop-lesson_*.deb
 
@@ -89,8 +98,7 @@ package-check: package
 
 screenshots:
 	@scripts/install-deps build
-	@$(MAKE) --no-print-directory configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target screenshots
+	$(call build-targets,screenshots)
 	$(BUILD_DIR)/tools/screenshots docs
 
 # The program for 64-bit Windows, cross-built with MinGW-w64 against a static
@@ -101,14 +109,13 @@ windows:
 	@scripts/install-deps windows
 	scripts/build-windows $(WINDOWS_DIR)
 
-# That zip's program under Wine on Xvfb, used from outside for a whole run;
-# leaves docs/window-windows.png.
+# That zip's program under Wine on Xvfb, used from outside for a whole run
+# (the one build's tests labelled wine); leaves docs/window-windows.png.
 windows-check: windows
 	@scripts/install-deps windows-check
-	@$(MAKE) --no-print-directory configure TESTING=ON
+	$(call configure-in,$(BUILD_DIR),-DLESSON_WINDOWS_ZIP=$(abspath $(wildcard $(WINDOWS_DIR)/loop-lesson-*-win64.zip)))
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target tst_session_wine
-	scripts/check-windows $(WINDOWS_DIR)/loop-lesson-*-win64.zip \
-		$(BUILD_DIR)/tests/tst_session_wine docs/window-windows.png
+	cd $(BUILD_DIR) && ctest --output-on-failure -L wine
 
 clean:
 	rm -rf --one-file-system $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(PACKAGE_DIR) $(WINDOWS_DIR) $(DEBIAN13_DIR)

@@ -1,8 +1,8 @@
-#include "toolkit/accessibility.h"
+#include "accessibility.h"
 
-#include "toolkit/textmetrics.h"
-#include "toolkit/tnotification.h"
-#include "toolkit/tpanel.h"
+#include "textmetrics.h"
+#include "tnotification.h"
+#include "tpanel.h"
 
 #include <QAccessibleWidget>
 

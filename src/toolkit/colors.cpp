@@ -1,4 +1,4 @@
-#include "toolkit/colors.h"
+#include "colors.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "toolkit/fonts.h"
+#include "fonts.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "toolkit/runtime.h"
+#include "runtime.h"
 
 #include <chrono>
 

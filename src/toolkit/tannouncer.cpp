@@ -1,7 +1,7 @@
-#include "toolkit/tannouncer.h"
+#include "tannouncer.h"
 
-#include "toolkit/accessibility.h"
-#include "toolkit/tnotification.h"
+#include "accessibility.h"
+#include "tnotification.h"
 
 #include <QEvent>
 #include <QWidget>

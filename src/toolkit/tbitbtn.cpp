@@ -1,7 +1,7 @@
-#include "toolkit/tbitbtn.h"
+#include "tbitbtn.h"
 
-#include "toolkit/colors.h"
-#include "toolkit/textmetrics.h"
+#include "colors.h"
+#include "textmetrics.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "toolkit/tdocklayout.h"
+#include "tdocklayout.h"
 
 #include <QWidget>
 #include <QWidgetItem>

@@ -1,4 +1,4 @@
-#include "toolkit/textmetrics.h"
+#include "textmetrics.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

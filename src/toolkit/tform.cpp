@@ -1,9 +1,9 @@
-#include "toolkit/tform.h"
+#include "tform.h"
 
-#include "toolkit/accessibility.h"
-#include "toolkit/colors.h"
-#include "toolkit/fonts.h"
-#include "toolkit/tdocklayout.h"
+#include "accessibility.h"
+#include "colors.h"
+#include "fonts.h"
+#include "tdocklayout.h"
 
 #include <QEvent>
 #include <QScreen>

@@ -1,7 +1,7 @@
-#include "toolkit/tlabel.h"
+#include "tlabel.h"
 
-#include "toolkit/textmetrics.h"
-#include "toolkit/tpanel.h"
+#include "textmetrics.h"
+#include "tpanel.h"
 
 #include <QEvent>
 #include <QPainter>

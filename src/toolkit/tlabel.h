@@ -1,7 +1,7 @@
 #ifndef TOOLKIT_TLABEL_H
 #define TOOLKIT_TLABEL_H
 
-#include "toolkit/colors.h"
+#include "colors.h"
 
 #include <QLabel>
 

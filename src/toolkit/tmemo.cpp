@@ -1,4 +1,4 @@
-#include "toolkit/tmemo.h"
+#include "tmemo.h"
 
 #include <QEvent>
 #include <QTextBlock>

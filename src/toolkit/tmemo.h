@@ -1,7 +1,7 @@
 #ifndef TOOLKIT_TMEMO_H
 #define TOOLKIT_TMEMO_H
 
-#include "toolkit/colors.h"
+#include "colors.h"
 
 #include <QPlainTextEdit>
 #include <QStringList>

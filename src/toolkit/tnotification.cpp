@@ -1,4 +1,4 @@
-#include "toolkit/tnotification.h"
+#include "tnotification.h"
 
 #include <QAccessible>
 

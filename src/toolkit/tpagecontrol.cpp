@@ -1,6 +1,6 @@
-#include "toolkit/tpagecontrol.h"
+#include "tpagecontrol.h"
 
-#include "toolkit/ttabsheet.h"
+#include "ttabsheet.h"
 
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>

@@ -1,7 +1,7 @@
-#include "toolkit/tpanel.h"
+#include "tpanel.h"
 
-#include "toolkit/tdocklayout.h"
-#include "toolkit/textmetrics.h"
+#include "tdocklayout.h"
+#include "textmetrics.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #ifndef TOOLKIT_TPANEL_H
 #define TOOLKIT_TPANEL_H
 
-#include "toolkit/colors.h"
+#include "colors.h"
 
 #include <QString>
 #include <QWidget>

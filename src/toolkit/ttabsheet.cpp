@@ -1,7 +1,7 @@
-#include "toolkit/ttabsheet.h"
+#include "ttabsheet.h"
 
-#include "toolkit/tdocklayout.h"
-#include "toolkit/tpagecontrol.h"
+#include "tdocklayout.h"
+#include "tpagecontrol.h"
 
 TTabSheet::TTabSheet(TPageControl *pageControl, const QString &caption)
     : QWidget(pageControl)

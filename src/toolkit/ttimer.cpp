@@ -1,4 +1,4 @@
-#include "toolkit/ttimer.h"
+#include "ttimer.h"
 
 TTimer::TTimer(QObject *parent)
     : QObject(parent)
