@@ -12,7 +12,7 @@
 #include "toolkit/ttabsheet.h"
 #include "toolkit/ttimer.h"
 
-#include <QShortcut>
+#include <QKeyEvent>
 
 namespace {
 
@@ -163,12 +163,6 @@ TForm1::TForm1()
     connect(bbAuto, &TBitBtn::clicked, this, &TForm1::bbAutoClick);
     connect(bbPauseAuto, &TBitBtn::clicked, this, &TForm1::bbPauseAutoClick);
     connect(Timer1, &TTimer::tick, this, &TForm1::Timer1Timer);
-
-    for (const Qt::Key key : {Qt::Key_F7, Qt::Key_F8})
-        connect(new QShortcut(key, this), &QShortcut::activated, this, &TForm1::StepKey);
-    connect(new QShortcut(Qt::Key_F9, this), &QShortcut::activated, this, &TForm1::RunKey);
-    connect(new QShortcut(Qt::Key_Pause, this), &QShortcut::activated, bbPauseAuto, &TBitBtn::Click);
-    connect(new QShortcut(Qt::CTRL | Qt::Key_F2, this), &QShortcut::activated, bbStop, &TBitBtn::Click);
 
     bbStart->setFocus();
     FormCreate();
@@ -441,6 +435,26 @@ void TForm1::bbPauseAutoClick()
         Timer1->setEnabled(true);
         Announcer->say(QStringLiteral("Продолжение"));
     }
+}
+
+// The keys of Pascal IDEs reach the window from whichever control has the
+// focus, since none of the controls takes them. They are taken as key
+// presses, not as shortcuts: a screen reader hears of a key press only when
+// it is delivered (and stops speech that has gone stale, as it does for Space
+// on a button), and Qt delivers no press that a shortcut has taken.
+void TForm1::keyPressEvent(QKeyEvent *event)
+{
+    const QKeyCombination key = event->keyCombination();
+    if (key == QKeyCombination(Qt::Key_F7) || key == QKeyCombination(Qt::Key_F8))
+        StepKey();
+    else if (key == QKeyCombination(Qt::Key_F9))
+        RunKey();
+    else if (key == QKeyCombination(Qt::Key_Pause))
+        bbPauseAuto->Click();
+    else if (key == QKeyCombination(Qt::ControlModifier, Qt::Key_F2))
+        bbStop->Click();
+    else
+        TForm::keyPressEvent(event);
 }
 
 void TForm1::StepKey()

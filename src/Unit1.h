@@ -72,6 +72,9 @@ public:
     int x_i = 0;
     int x_a = 0;
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     friend struct TForm1TestAccess;
 
