@@ -62,8 +62,9 @@ test-sanitize:
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS) -LE wine
 
-# The whole of `make test` again on a fresh minimal Debian 13 that it
-# bootstraps into $(DEBIAN13_DIR)/root (needs root).
+# The whole of `make test`, and `make package` with its lintian check, again
+# on a fresh minimal Debian 13 that it bootstraps into $(DEBIAN13_DIR)/root
+# (needs root).
 test-debian13:
 	@scripts/install-deps test-debian
 	JOBS=$(JOBS) scripts/test-in-debian 13 $(DEBIAN13_DIR)
