@@ -1,3 +1,5 @@
+#include "launch.h"
+
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QFile>
@@ -36,17 +38,12 @@ namespace {
 
 constexpr int patience = 30000;
 
-QByteArray mappedFiles(qint64 pid)
-{
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
-}
-
 } // namespace
 
 void tst_DesktopKWinWayland::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("LESSON_COMPOSITOR_LOG"))
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("LESSON_COMPOSITOR_LOG")
+        || qEnvironmentVariableIsEmpty("LESSON_DESKTOP"))
         QFAIL("not inside a KWin Wayland session (tests/wayland/in-kwin-session)");
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "KWin started no XWayland");
     QVERIFY(scripts.isValid());
@@ -98,14 +95,8 @@ QByteArray tst_DesktopKWinWayland::askKWin(const QString &script)
 void tst_DesktopKWinWayland::nativeWindowFramedByKWin()
 {
     program = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
-    program->setProcessEnvironment(environment);
     program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program->start(QStringLiteral(LESSON_PROJECT1), QStringList());
-    QVERIFY(program->waitForStarted());
+    QVERIFY(Launch::start(*program, Launch::inWaylandSession()));
     const qint64 pid = program->processId();
 
     // KWin lists the window once it is mapped: until then the script prints
@@ -125,7 +116,7 @@ void tst_DesktopKWinWayland::nativeWindowFramedByKWin()
     QTRY_VERIFY_WITH_TIMEOUT((seen = line.match(QString::fromUtf8(askKWin(script)))).hasMatch(), patience);
     qInfo("%s", qPrintable(seen.captured(0)));
 
-    const QByteArray maps = mappedFiles(pid);
+    const QByteArray maps = Launch::mappedFiles(*program);
     QVERIFY2(maps.contains("libqwayland"), "not a Wayland client");
     QVERIFY2(!maps.contains("libqxcb.so"), "an X client");
 

@@ -1,3 +1,4 @@
+#include "launch.h"
 #include "sessionwindow.h"
 #include "stepperfixture.h"
 #include "xdriver.h"
@@ -14,10 +15,8 @@
 // Runs the real Project1 on the X server and uses it from outside, as a user
 // does: clicks on its buttons, watches its memory cells change colour with
 // every step, and closes it with the window manager's close request. The
-// program must then end at once, with exit status 0 and nothing on stderr.
-//
-// LESSON_SESSION_WRAPPER, when set, is a command that Project1 is run under
-// (the leak check runs it under valgrind, which then reports on stderr).
+// program must then end at once, with exit status 0 and nothing on stderr
+// (which under the leak check's wrapper holds valgrind's findings).
 
 namespace {
 
@@ -82,17 +81,8 @@ void tst_SessionX11::cleanup()
 
 bool tst_SessionX11::launch()
 {
-    QStringList command = QProcess::splitCommand(qEnvironmentVariable("LESSON_SESSION_WRAPPER"));
-    command.append(QStringLiteral(LESSON_PROJECT1));
     program = std::make_unique<QProcess>();
-    program->setProcessChannelMode(QProcess::SeparateChannels);
-    // A desktop session gives every program a private runtime directory;
-    // without one Qt warns on stderr at start-up.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
-    program->setProcessEnvironment(environment);
-    program->start(command.takeFirst(), command);
-    if (!program->waitForStarted())
+    if (!Launch::start(*program, Launch::withRuntimeDir(runtimeDir.path())))
         return false;
     window = x.waitForWindow(program->processId(), patience);
     return window != XCB_NONE && x.size(window) == QSize(854, 533);

@@ -1,3 +1,5 @@
+#include "launch.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,20 +29,19 @@ void tst_Startup::initTestCase()
     QVERIFY(runtimeDir.isValid());
 }
 
+// No display of any kind, and no platform asked for.
 QProcessEnvironment tst_Startup::environment() const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = Launch::withRuntimeDir(runtimeDir.path());
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
     return environment;
 }
 
 void tst_Startup::noDisplay()
 {
     QProcess program;
-    program.setProcessEnvironment(environment());
-    program.start(QStringLiteral(LESSON_PROJECT1));
+    QVERIFY(Launch::start(program, environment()));
     QVERIFY(program.waitForFinished(60000));
     const QList<QByteArray> lines = program.readAllStandardError().trimmed().split('\n');
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
@@ -90,9 +91,7 @@ void tst_Startup::platformChosen()
     for (const QString &variable : std::as_const(variables))
         environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
     QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(LESSON_PROJECT1), arguments);
-    QVERIFY(program.waitForStarted());
+    QVERIFY(Launch::start(program, environment, arguments));
     // A program that fails to start ends well within this.
     const bool ended = program.waitForFinished(3000);
     program.kill();
