@@ -9,11 +9,11 @@
 #include <QString>
 #include <QThread>
 
-// The lesson window as the session tests see it from outside, on Linux and
-// under Wine alike: where its cells, screen and buttons are in the client
-// area (the tab page starts at 4,24, the memory area at 320,27 in it, the
-// screen in the memory area's lower part, the button bar at 0,463), and the
-// wait for the two cells to show a pair of colours.
+// The lesson window as the tests that drive it from outside see it, on Linux
+// and under Wine alike: where its cells, screen and buttons are in the client
+// area at scale 1 (the tab page starts at 4,24, the memory area at 320,27 in
+// it, the screen in the memory area's lower part, the button bar at 0,463),
+// and the wait for the two cells to show a pair of colours.
 namespace SessionWindow {
 
 inline const QPoint cellI(4 + 320 + 148 + 8, 24 + 27 + 71 + 8);

@@ -1,4 +1,5 @@
 #include "launch.h"
+#include "sessionwindow.h"
 #include "toolkit/colors.h"
 #include "xdriver.h"
 
@@ -37,9 +38,7 @@
 
 namespace {
 
-// Where the cell i and the Start button are in the client area, at scale 1.
-const QPoint cellI(4 + 320 + 148 + 8, 24 + 27 + 71 + 8);
-const QPoint startButton(4 + 40, 24 + 463 + 21);
+using namespace SessionWindow;
 
 constexpr int patience = 30000;
 constexpr int launches = 3;
