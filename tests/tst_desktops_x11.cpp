@@ -306,10 +306,9 @@ void tst_DesktopsX11::fixedSize()
     QTRY_COMPARE_WITH_TIMEOUT(x.size(window), forced, patience);
     // The button bar stays at the bottom of the original layout: a layout
     // stretched to the new size would have moved it down, out of the click.
-    const QRgb before = x.pixel(window, cellI);
+    QVERIFY2(x.pixel(window, cellI) != clYellow.rgb(), "i shows written before Start");
     x.click(window, startButton);
     QTRY_COMPARE_WITH_TIMEOUT(x.pixel(window, cellI), clYellow.rgb(), patience);
-    QVERIFY(before != clYellow.rgb());
 }
 
 QTEST_GUILESS_MAIN(tst_DesktopsX11)
