@@ -9,11 +9,13 @@
 #include <QString>
 #include <QThread>
 
-// The lesson window as the session tests see it from outside, on Linux and
-// under Wine alike: where its cells, screen and buttons are in the client
-// area (the tab page starts at 4,24, the memory area at 320,27 in it, the
-// screen in the memory area's lower part, the button bar at 0,463), and the
-// wait for the two cells to show a pair of colours.
+#include <utility>
+
+// The lesson window as the tests that drive it from outside see it, on Linux
+// and under Wine alike: where its cells, screen and buttons are in the client
+// area at scale 1 (the tab page starts at 4,24, the memory area at 320,27 in
+// it, the screen in the memory area's lower part, the button bar at 0,463),
+// the colours the two cells go through in a run, and the wait for them.
 namespace SessionWindow {
 
 inline const QPoint cellI(4 + 320 + 148 + 8, 24 + 27 + 71 + 8);
@@ -23,11 +25,40 @@ inline const QPoint startButton(4 + 40, 24 + 463 + 21);
 inline const QPoint nextButton(4 + 81 + 37, 24 + 463 + 21);
 inline const QPoint autoButton(4 + 249 + 40, 24 + 463 + 21);
 
-inline bool waitForCells(XDriver &x, xcb_window_t window, QRgb i, QRgb a, int timeoutMs)
+// A run's steps after its start (step 0): ten passes of draw, print and
+// count, then the end.
+inline constexpr int runSteps = 31;
+
+// A cell's colours: at rest, just written and just read.
+struct CellColours
+{
+    // The colours of i and a after a step of a run: the start writes i; a
+    // pass draws a, reads a to print it and writes i to count; at the end
+    // both rest. No two steps in a row leave the same pair.
+    std::pair<QRgb, QRgb> afterStep(int step) const
+    {
+        if (step == runSteps)
+            return {normal, normal};
+        switch (step % 3) {
+        case 1:
+            return {normal, written};
+        case 2:
+            return {normal, read};
+        default:
+            return {written, normal};
+        }
+    }
+
+    QRgb normal;
+    QRgb written;
+    QRgb read;
+};
+
+inline bool waitForCells(XDriver &x, xcb_window_t window, std::pair<QRgb, QRgb> expected, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     do {
-        if (x.pixel(window, cellI) == i && x.pixel(window, cellA) == a)
+        if (x.pixel(window, cellI) == expected.first && x.pixel(window, cellA) == expected.second)
             return true;
         QThread::msleep(5);
     } while (!deadline.hasExpired());

@@ -1,3 +1,5 @@
+#include "launch.h"
+
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QFile>
@@ -36,17 +38,12 @@ namespace {
 
 constexpr int patience = 30000;
 
-QByteArray mappedFiles(qint64 pid)
-{
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
-}
-
 } // namespace
 
 void tst_DesktopKWinWayland::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("LESSON_COMPOSITOR_LOG"))
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("LESSON_COMPOSITOR_LOG")
+        || qEnvironmentVariableIsEmpty("LESSON_DESKTOP"))
         QFAIL("not inside a KWin Wayland session (tests/wayland/in-kwin-session)");
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "KWin started no XWayland");
     QVERIFY(scripts.isValid());
@@ -98,15 +95,8 @@ QByteArray tst_DesktopKWinWayland::askKWin(const QString &script)
 void tst_DesktopKWinWayland::nativeWindowFramedByKWin()
 {
     program = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
-    program->setProcessEnvironment(environment);
     program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program->start(QStringLiteral(LESSON_PROJECT1), QStringList());
-    QVERIFY(program->waitForStarted());
-    const qint64 pid = program->processId();
+    QVERIFY(Launch::start(*program, Launch::inWaylandSession()));
 
     // KWin lists the window once it is mapped: until then the script prints
     // nothing. KWin 6 calls the list windowList(), KWin 5 clientList().
@@ -114,18 +104,17 @@ void tst_DesktopKWinWayland::nativeWindowFramedByKWin()
         "(workspace.windowList ? workspace.windowList() : workspace.clientList()).forEach(function (c) {"
         "  if (c.pid !== %1) return;"
         "  var f = c.frameGeometry;"
-        "  print('lesson-window ' + f.x + ' ' + f.y + ' ' + f.width + ' ' + f.height + ' ' + c.noBorder"
+        "  print('lesson-window ' + f.x + ' ' + f.y + ' ' + f.width + ' ' + f.height + ' noBorder=' + c.noBorder"
         "        + ' closeable=' + c.closeable + ' resizeable=' + c.resizeable + ' maximizable=' + c.maximizable"
         "        + ' minimizable=' + c.minimizable);"
-        "});").arg(pid);
-    static const QRegularExpression line(QStringLiteral(
-        "lesson-window (-?\\d+) (-?\\d+) (\\d+) (\\d+) (\\w+) closeable=(\\w+) resizeable=(\\w+) maximizable=(\\w+)"
-        " minimizable=(\\w+)"));
+        "});").arg(program->processId());
+    static const QRegularExpression line(
+        QStringLiteral("lesson-window (-?\\d+) (-?\\d+) (\\d+) (\\d+) (?<offered>noBorder=.*)"));
     QRegularExpressionMatch seen;
     QTRY_VERIFY_WITH_TIMEOUT((seen = line.match(QString::fromUtf8(askKWin(script)))).hasMatch(), patience);
     qInfo("%s", qPrintable(seen.captured(0)));
 
-    const QByteArray maps = mappedFiles(pid);
+    const QByteArray maps = Launch::mappedFiles(*program);
     QVERIFY2(maps.contains("libqwayland"), "not a Wayland client");
     QVERIFY2(!maps.contains("libqxcb.so"), "an X client");
 
@@ -136,11 +125,9 @@ void tst_DesktopKWinWayland::nativeWindowFramedByKWin()
     QVERIFY2(qAbs(2 * frame.x() + frame.width() - screen.at(0).toInt()) <= 2, qPrintable(seen.captured(0)));
     QVERIFY2(qAbs(2 * frame.y() + frame.height() - screen.at(1).toInt()) <= 2, qPrintable(seen.captured(0)));
     QVERIFY2(frame.width() >= 854 && frame.height() > 533, "no frame around the client area");
-    QCOMPARE(seen.captured(5), QStringLiteral("false"));
-    QCOMPARE(seen.captured(6), QStringLiteral("true"));
-    QCOMPARE(seen.captured(7), QStringLiteral("false"));
-    QCOMPARE(seen.captured(8), QStringLiteral("false"));
-    QCOMPARE(seen.captured(9), QStringLiteral("true"));
+    // KWin's frame with a close button and minimising, and no resizing or maximising.
+    QCOMPARE(seen.captured(u"offered"),
+             QStringLiteral("noBorder=false closeable=true resizeable=false maximizable=false minimizable=true"));
 }
 
 QTEST_GUILESS_MAIN(tst_DesktopKWinWayland)

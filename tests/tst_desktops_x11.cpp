@@ -1,3 +1,5 @@
+#include "launch.h"
+#include "sessionwindow.h"
 #include "toolkit/colors.h"
 #include "xdriver.h"
 
@@ -36,9 +38,7 @@
 
 namespace {
 
-// Where the cell i and the Start button are in the client area, at scale 1.
-const QPoint cellI(4 + 320 + 148 + 8, 24 + 27 + 71 + 8);
-const QPoint startButton(4 + 40, 24 + 463 + 21);
+using namespace SessionWindow;
 
 constexpr int patience = 30000;
 constexpr int launches = 3;
@@ -174,9 +174,8 @@ bool tst_DesktopsX11::startWindowManager(const QStringList &command)
     if (!windowManagerHome->isValid())
         return false;
     windowManager = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = Launch::withRuntimeDir(runtimeDir.path());
     environment.insert(QStringLiteral("HOME"), windowManagerHome->path());
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
     windowManager->setProcessEnvironment(environment);
     windowManager->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     windowManager->setStandardOutputFile(QProcess::nullDevice());
@@ -188,26 +187,18 @@ bool tst_DesktopsX11::startWindowManager(const QStringList &command)
 
 bool tst_DesktopsX11::launch()
 {
-    program = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
-        // The session's runtime directory holds the compositor's socket.
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-        environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), qEnvironmentVariable("LESSON_DESKTOP"));
-    } else {
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+    const bool session = qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    QProcessEnvironment environment = session ? Launch::inWaylandSession() : Launch::withRuntimeDir(runtimeDir.path());
+    if (!session)
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    }
     // Without a session bus libdbus would start one for the display, which
     // can take long when several start at once.
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                        QStringLiteral("unix:path=%1/no-bus").arg(runtimeDir.path()));
     if (qEnvironmentVariableIsSet("LESSON_SCALE"))
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), qEnvironmentVariable("LESSON_SCALE"));
-    program->setProcessEnvironment(environment);
-    program->start(QStringLiteral(LESSON_PROJECT1), QStringList());
-    if (!program->waitForStarted())
+    program = std::make_unique<QProcess>();
+    if (!Launch::start(*program, environment))
         return false;
     window = x.waitForWindow(program->processId(), patience);
     if (window == XCB_NONE)
@@ -315,10 +306,9 @@ void tst_DesktopsX11::fixedSize()
     QTRY_COMPARE_WITH_TIMEOUT(x.size(window), forced, patience);
     // The button bar stays at the bottom of the original layout: a layout
     // stretched to the new size would have moved it down, out of the click.
-    const QRgb before = x.pixel(window, cellI);
+    QVERIFY2(x.pixel(window, cellI) != clYellow.rgb(), "i shows written before Start");
     x.click(window, startButton);
     QTRY_COMPARE_WITH_TIMEOUT(x.pixel(window, cellI), clYellow.rgb(), patience);
-    QVERIFY(before != clYellow.rgb());
 }
 
 QTEST_GUILESS_MAIN(tst_DesktopsX11)

@@ -1,4 +1,4 @@
-#include "toolkit/colors.h"
+#include "lesson.h"
 #include "sessionwindow.h"
 #include "xdriver.h"
 
@@ -28,8 +28,6 @@
 namespace {
 
 using namespace SessionWindow;
-
-const QString title = QStringLiteral("Циклы со счетчиком. Случайные числа.");
 
 // Wine starts its services with the first program: many seconds on a
 // loaded machine.
@@ -86,7 +84,7 @@ void tst_SessionWine::manualRun()
     QVERIFY(wine->waitForStarted());
     window = x.waitForWindow(QFileInfo(program).fileName().toLatin1(), patience);
     QVERIFY2(window != XCB_NONE, wine->readAllStandardError().constData());
-    QCOMPARE(x.title(window), title);
+    QCOMPARE(x.title(window), Lesson::title);
     QCOMPARE(x.size(window), QSize(854, 533));
 
     // The cells' resting colour is Windows' tooltip colour, Wine's own here,
@@ -95,19 +93,11 @@ void tst_SessionWine::manualRun()
     QTRY_VERIFY_WITH_TIMEOUT((normal = x.pixel(window, cellI)) == x.pixel(window, cellA)
                                  && normal != qRgb(0, 0, 0),
                              patience);
-    const QRgb written = clYellow.rgb();
-    const QRgb read = qRgb(255, 194, 128);
-    // Start writes i; each pass then draws a, prints it and counts i; after
-    // the tenth the cells rest again.
-    click(startButton);
-    QVERIFY2(waitForCells(x, window, written, normal, patience), qPrintable(cells(x, window)));
-    const QRgb pass[][2] = {{normal, written}, {normal, read}, {written, normal}};
-    const QRgb rest[2] = {normal, normal};
-    for (int k = 0; k < 31; ++k) {
-        click(nextButton);
-        const QRgb *expected = k == 30 ? rest : pass[k % 3];
-        QVERIFY2(waitForCells(x, window, expected[0], expected[1], patience),
-                 qPrintable(QStringLiteral("after Next %1: ").arg(k + 1) + cells(x, window)));
+    const CellColours colours = {normal, clYellow.rgb(), Lesson::readColor.rgb()};
+    for (int step = 0; step <= runSteps; ++step) {
+        click(step == 0 ? startButton : nextButton);
+        QVERIFY2(waitForCells(x, window, colours.afterStep(step), patience),
+                 qPrintable(QStringLiteral("after step %1: ").arg(step) + cells(x, window)));
     }
 
     const QString picture = qEnvironmentVariable("LESSON_WINDOWS_PICTURE");
@@ -126,7 +116,7 @@ void tst_SessionWine::manualRun()
     // Ten numbers of 0 to 99, each right-aligned in three characters.
     QVERIFY2(QRegularExpression(QStringLiteral("^(  \\d| [1-9]\\d){10}$")).match(lines[0]).hasMatch(),
              qPrintable(lines[0]));
-    QCOMPARE(lines[1], QStringLiteral("Программа закончена..."));
+    QCOMPARE(lines[1], Lesson::closingLine);
 
     QElapsedTimer clock;
     clock.start();

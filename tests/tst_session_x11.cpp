@@ -1,23 +1,20 @@
+#include "launch.h"
+#include "lesson.h"
 #include "sessionwindow.h"
-#include "stepperfixture.h"
 #include "xdriver.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <memory>
 
 // Runs the real Project1 on the X server and uses it from outside, as a user
 // does: clicks on its buttons, watches its memory cells change colour with
 // every step, and closes it with the window manager's close request. The
-// program must then end at once, with exit status 0 and nothing on stderr.
-//
-// LESSON_SESSION_WRAPPER, when set, is a command that Project1 is run under
-// (the leak check runs it under valgrind, which then reports on stderr).
+// program must then end at once, with exit status 0 and nothing on stderr
+// (which under the leak check's wrapper holds valgrind's findings).
 
 namespace {
 
@@ -43,21 +40,16 @@ private slots:
     void wholeSession();
 
 private:
-    enum class Step { Begun, Drawn, Printed, Counted, Ended };
-
     bool launch();
-    bool waitFor(Step step, int timeoutMs = patience);
-    bool performRun(QPoint button);
-    QList<QImage> firstNumbers(int count);
+    bool waitForStep(int step, int timeoutMs = patience);
+    bool perform(QPoint button, int steps, QList<QImage> *drawn = nullptr);
     void closeAndExpectCleanEnd(int withinMs);
 
     XDriver x;
     QTemporaryDir runtimeDir;
     std::unique_ptr<QProcess> program;
     xcb_window_t window = XCB_NONE;
-    QRgb normal = 0;
-    QRgb written = 0;
-    QRgb read = 0;
+    CellColours colours = {};
 };
 
 void tst_SessionX11::initTestCase()
@@ -65,9 +57,7 @@ void tst_SessionX11::initTestCase()
     QVERIFY2(x.isConnected(), "no X server (DISPLAY)");
     QVERIFY(runtimeDir.isValid());
     // The program's palette is this process's: same platform, same theme.
-    normal = clInfoBk().rgb();
-    written = clYellow.rgb();
-    read = readColor.rgb();
+    colours = {clInfoBk().rgb(), clYellow.rgb(), Lesson::readColor.rgb()};
 }
 
 void tst_SessionX11::cleanup()
@@ -82,59 +72,31 @@ void tst_SessionX11::cleanup()
 
 bool tst_SessionX11::launch()
 {
-    QStringList command = QProcess::splitCommand(qEnvironmentVariable("LESSON_SESSION_WRAPPER"));
-    command.append(QStringLiteral(LESSON_PROJECT1));
     program = std::make_unique<QProcess>();
-    program->setProcessChannelMode(QProcess::SeparateChannels);
-    // A desktop session gives every program a private runtime directory;
-    // without one Qt warns on stderr at start-up.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
-    program->setProcessEnvironment(environment);
-    program->start(command.takeFirst(), command);
-    if (!program->waitForStarted())
+    if (!Launch::start(*program, Launch::withRuntimeDir(runtimeDir.path())))
         return false;
     window = x.waitForWindow(program->processId(), patience);
     return window != XCB_NONE && x.size(window) == QSize(854, 533);
 }
 
-// The colours of the two cells tell which step was performed last, and no
-// two steps in a row leave the same pair.
-bool tst_SessionX11::waitFor(Step step, int timeoutMs)
+bool tst_SessionX11::waitForStep(int step, int timeoutMs)
 {
-    QRgb i = normal;
-    QRgb a = normal;
-    switch (step) {
-    case Step::Begun:
-    case Step::Counted:
-        i = written;
-        break;
-    case Step::Drawn:
-        a = written;
-        break;
-    case Step::Printed:
-        a = read;
-        break;
-    case Step::Ended:
-        break;
-    }
-    return waitForCells(x, window, i, a, timeoutMs);
+    return waitForCells(x, window, colours.afterStep(step), timeoutMs);
 }
 
-bool tst_SessionX11::performRun(QPoint button)
+// Start and clicks on Next, or Auto and the ticks of its timer, up to the
+// step given; with drawn, the pictures of a's value after each draw.
+bool tst_SessionX11::perform(QPoint button, int steps, QList<QImage> *drawn)
 {
-    // Start and 31 clicks on Next, or Auto and 31 ticks of its timer: ten
-    // passes of draw, print and count, then the end.
     const bool byHand = button == startButton;
     x.click(window, button);
-    if (!waitFor(Step::Begun))
-        return false;
-    const Step pass[] = {Step::Drawn, Step::Printed, Step::Counted};
-    for (int k = 0; k < 31; ++k) {
-        if (byHand)
+    for (int step = 0; step <= steps; ++step) {
+        if (byHand && step > 0)
             x.click(window, nextButton);
-        if (!waitFor(k == 30 ? Step::Ended : pass[k % 3]))
+        if (!waitForStep(step))
             return false;
+        if (drawn && step % 3 == 1)
+            drawn->append(x.image(window, valueOfA));
     }
     return true;
 }
@@ -156,47 +118,25 @@ void tst_SessionX11::closeAndExpectCleanEnd(int withinMs)
 void tst_SessionX11::closeDuringAutomaticRun()
 {
     QVERIFY(launch());
-    x.click(window, autoButton);
-    QVERIFY2(waitFor(Step::Begun), qPrintable(cells(x, window)));
-    // One tick has come and the next countdown is running when the window closes.
-    QVERIFY2(waitFor(Step::Drawn, 5000), qPrintable(cells(x, window)));
+    QVERIFY2(perform(autoButton, 0), qPrintable(cells(x, window)));
+    // One tick has come (a drawn) and the next countdown is running when the
+    // window closes.
+    QVERIFY2(waitForStep(1, 5000), qPrintable(cells(x, window)));
     // The run would go on for 30 more seconds; a program that waits for it,
     // or for one more tick, is not ending at once.
     closeAndExpectCleanEnd(900);
 }
 
-// The pictures of a's cell when the first numbers of a manual run have just been drawn.
-QList<QImage> tst_SessionX11::firstNumbers(int count)
-{
-    QList<QImage> shown;
-    x.click(window, startButton);
-    if (!waitFor(Step::Begun))
-        return {};
-    for (int k = 0; k < count; ++k) {
-        x.click(window, nextButton);
-        if (!waitFor(Step::Drawn))
-            return {};
-        shown.append(x.image(window, valueOfA));
-        x.click(window, nextButton);
-        if (!waitFor(Step::Printed))
-            return {};
-        x.click(window, nextButton);
-        if (!waitFor(Step::Counted))
-            return {};
-    }
-    return shown;
-}
-
 void tst_SessionX11::launchesDrawDifferentNumbers()
 {
     // Each launch seeds its generator from the clock, so two launches show
-    // different numbers. Three numbers from each are compared: with 100
-    // values each, two fair launches agree on all three once in a million.
+    // different numbers. Three numbers from each are compared, each seen
+    // when just drawn: with 100 values each, two fair launches agree on all
+    // three once in a million.
     QList<QImage> launches[2];
     for (QList<QImage> &numbers : launches) {
         QVERIFY(launch());
-        numbers = firstNumbers(3);
-        QCOMPARE(numbers.size(), 3);
+        QVERIFY2(perform(startButton, 9, &numbers), qPrintable(cells(x, window)));
         for (const QImage &number : std::as_const(numbers))
             QVERIFY(!number.isNull());
         closeAndExpectCleanEnd(patience);
@@ -210,10 +150,9 @@ void tst_SessionX11::launchesDrawDifferentNumbers()
 void tst_SessionX11::wholeSession()
 {
     QVERIFY(launch());
-    QVERIFY2(performRun(startButton), qPrintable(cells(x, window)));
-    QVERIFY2(performRun(autoButton), qPrintable(cells(x, window)));
-    x.click(window, autoButton);
-    QVERIFY2(waitFor(Step::Drawn), qPrintable(cells(x, window)));
+    QVERIFY2(perform(startButton, runSteps), qPrintable(cells(x, window)));
+    QVERIFY2(perform(autoButton, runSteps), qPrintable(cells(x, window)));
+    QVERIFY2(perform(autoButton, 1), qPrintable(cells(x, window)));
     closeAndExpectCleanEnd(patience);
 }
 

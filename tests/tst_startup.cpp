@@ -1,3 +1,5 @@
+#include "launch.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,31 +24,39 @@ private:
     QTemporaryDir runtimeDir;
 };
 
+namespace {
+
+// What the program wrote on stderr holds expected, on one line.
+bool saidOnce(const QByteArray &errors, const QByteArray &expected)
+{
+    return !errors.contains('\n') && errors.contains(expected);
+}
+
+} // namespace
+
 void tst_Startup::initTestCase()
 {
     QVERIFY(runtimeDir.isValid());
 }
 
+// No display of any kind, and no platform asked for.
 QProcessEnvironment tst_Startup::environment() const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = Launch::withRuntimeDir(runtimeDir.path());
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
     return environment;
 }
 
 void tst_Startup::noDisplay()
 {
     QProcess program;
-    program.setProcessEnvironment(environment());
-    program.start(QStringLiteral(LESSON_PROJECT1));
+    QVERIFY(Launch::start(program, environment()));
     QVERIFY(program.waitForFinished(60000));
-    const QList<QByteArray> lines = program.readAllStandardError().trimmed().split('\n');
+    const QByteArray errors = program.readAllStandardError().trimmed();
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
-    QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().contains("no display"), lines.first().constData());
+    QVERIFY2(saidOnce(errors, "no display"), errors.constData());
 }
 
 void tst_Startup::platformChosen_data()
@@ -58,24 +68,22 @@ void tst_Startup::platformChosen_data()
     const QByteArray none;
     const QByteArray noTahoma = "Tahoma was not found; Liberation Sans stands in for it. "
                                 "The Debian package fonts-wine provides it.";
+    const QStringList offscreen = {QStringLiteral("QT_QPA_PLATFORM=offscreen")};
     const QStringList withoutTahoma = {
         QStringLiteral("XDG_DATA_DIRS=" LESSON_NO_DATA), QStringLiteral("XDG_DATA_HOME=" LESSON_NO_DATA),
         QStringLiteral("FONTCONFIG_FILE=" LESSON_FONTS_WITHOUT_TAHOMA)};
-    QTest::newRow("offscreen by the environment")
-        << QStringList() << QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen")} << none;
-    QTest::newRow("offscreen by the command line")
-        << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")} << QStringList() << none;
     // On GNOME's Wayland session the program goes through XWayland unless
     // told otherwise; the display named here has no server, so only the
     // platform asked for can open the window.
     const QStringList gnomeWayland = {QStringLiteral("XDG_SESSION_TYPE=wayland"),
                                       QStringLiteral("XDG_CURRENT_DESKTOP=ubuntu:GNOME"),
                                       QStringLiteral("DISPLAY=:lesson-no-server")};
+    QTest::newRow("offscreen by the environment") << QStringList() << offscreen << none;
+    QTest::newRow("offscreen by the command line")
+        << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")} << QStringList() << none;
     QTest::newRow("offscreen by the environment on GNOME's Wayland session")
-        << QStringList() << (gnomeWayland + QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen")}) << none;
-    QTest::newRow("without Tahoma")
-        << QStringList() << (QStringList{QStringLiteral("QT_QPA_PLATFORM=offscreen")} + withoutTahoma)
-        << noTahoma;
+        << QStringList() << gnomeWayland + offscreen << none;
+    QTest::newRow("without Tahoma") << QStringList() << offscreen + withoutTahoma << noTahoma;
 }
 
 // The window opens on the platform asked for and the program keeps running;
@@ -90,21 +98,22 @@ void tst_Startup::platformChosen()
     for (const QString &variable : std::as_const(variables))
         environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
     QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(LESSON_PROJECT1), arguments);
-    QVERIFY(program.waitForStarted());
-    // A program that fails to start ends well within this.
-    const bool ended = program.waitForFinished(3000);
+    QVERIFY(Launch::start(program, environment, arguments));
+    // Qt loads the platform's plugin before it opens the window.
+    QTRY_VERIFY2_WITH_TIMEOUT(program.state() == QProcess::NotRunning
+                                  || Launch::mappedFiles(program).contains("/libqoffscreen.so"),
+                              "no offscreen platform loaded", 60000);
+    // A program that fails to open its window ends well within this.
+    program.waitForFinished(3000);
+    const bool ended = program.state() == QProcess::NotRunning;
     program.kill();
     program.waitForFinished();
     const QByteArray errors = program.readAllStandardError().trimmed();
     QVERIFY2(!ended, errors.constData());
-    if (expectedErrors.isEmpty()) {
+    if (expectedErrors.isEmpty())
         QVERIFY2(errors.isEmpty(), errors.constData());
-    } else {
-        QCOMPARE(errors.count('\n'), 0);
-        QVERIFY2(errors.contains(expectedErrors), errors.isEmpty() ? "nothing on stderr" : errors.constData());
-    }
+    else
+        QVERIFY2(saidOnce(errors, expectedErrors), errors.isEmpty() ? "nothing on stderr" : errors.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)
