@@ -13,8 +13,11 @@ and its statement, and at the end the closing line with all numbers printed;
 once, Orca's flat review must find the values the cells show. In an automatic
 run: each number as it is printed, and the closing line; and all that Orca was
 given to say from Auto to the end, spoken by espeak-ng at its default Russian
-voice (Orca's default), must take no longer than the run itself, so that the
-speech keeps pace with the window.
+voice (the voice Orca reads a Russian desktop with), must take no longer than
+the run itself, so that the speech keeps pace with the window. That length is
+measured from the texts, not from the sound: Orca runs here under C.UTF-8, so
+that its own words are the English ones this check matches, and speaks them
+into a null device that plays faster than real time.
 
 Usage: follow_with_orca.py PROJECT1
 """
