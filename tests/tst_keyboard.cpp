@@ -1,8 +1,10 @@
+#include "lesson.h"
 #include "stepperfixture.h"
 
 #include "toolkit/tpagecontrol.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -36,6 +38,25 @@ private:
     QString shown() const;
 
     std::unique_ptr<StepperFixture> f;
+};
+
+// Watches, as assistive technology does through an application-wide event
+// filter, for the key presses the application is given.
+class KeyPressWatcher : public QObject
+{
+public:
+    KeyPressWatcher() { qApp->installEventFilter(this); }
+    ~KeyPressWatcher() override { qApp->removeEventFilter(this); }
+
+    QList<QKeyCombination> pressed;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && event->spontaneous())
+            pressed.append(static_cast<QKeyEvent *>(event)->keyCombination());
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 void tst_Keyboard::init()
@@ -135,7 +156,7 @@ void tst_Keyboard::wholeManualRun()
     const QStringList screen = f->screen();
     QCOMPARE(screen.size(), 2);
     QCOMPARE(screen.first().size(), 30);
-    QCOMPARE(screen.last(), QStringLiteral("Программа закончена..."));
+    QCOMPARE(screen.last(), Lesson::closingLine);
     QCOMPARE(f->buttons(), idleButtons);
     // Next ended the run and is disabled; after it come Stop (disabled) and Auto.
     QCOMPARE(focused(), QStringLiteral("Auto"));
@@ -259,13 +280,18 @@ void tst_Keyboard::ideKeyActsAsClick()
     QVERIFY(target);
     QTRY_COMPARE(QApplication::focusWidget(), target);
 
-    const QStringList captions = {"Start", "Next", "Stop", "Auto", "Pause"};
+    const QStringList &captions = Lesson::captions;
     std::vector<std::unique_ptr<QSignalSpy>> clicks;
     for (const QString &caption : captions)
         clicks.push_back(std::make_unique<QSignalSpy>(f->button(caption), &TBitBtn::clicked));
     const QString before = shown();
+    KeyPressWatcher watcher;
 
     QVERIFY(press(key));
+    // A screen reader stops speaking what has gone stale when it sees a key
+    // pressed; a shortcut would take the press before it is delivered.
+    const QKeySequence sequence = QKeySequence::fromString(key, QKeySequence::PortableText);
+    QVERIFY2(watcher.pressed.contains(sequence[0]), qPrintable(key + " was not delivered as a key press"));
     for (qsizetype k = 0; k < captions.size(); ++k)
         QCOMPARE(clicks.at(k)->count(), captions.at(k) == pressed ? 1 : 0);
     QCOMPARE(f->buttons(), buttons);
