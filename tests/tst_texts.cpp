@@ -1,4 +1,4 @@
-#include "formaccess.h"
+#include "stepperfixture.h"
 #include "toolkit/fonts.h"
 #include "toolkit/tbitbtn.h"
 #include "toolkit/textmetrics.h"
@@ -25,7 +25,6 @@ class tst_Texts : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void labels();
     void cellCaptions_data();
     void cellCaptions();
@@ -38,23 +37,17 @@ private slots:
 private:
     static QString whole(const QWidget *control, const QString &text, QSize extent, int offset);
 
-    TForm1 *form = nullptr;
+    StepperFixture fixture;
+    TForm1 *const form = &fixture.form;
 };
 
 void tst_Texts::initTestCase()
 {
-    form = new TForm1;
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(fixture.show());
     const QString face = QFontInfo(TForm1TestAccess::codeLines(*form).first()->font()).family();
     if (qEnvironmentVariableIsSet("LESSON_EXPECT_NO_TAHOMA"))
         QVERIFY2(face != QStringLiteral("Tahoma"), "Tahoma is still found: nothing is tested");
     qInfo("code lines in %s", qPrintable(face));
-}
-
-void tst_Texts::cleanupTestCase()
-{
-    delete form;
 }
 
 // Empty when the text fits, else what is cut off.
@@ -212,14 +205,27 @@ void tst_Texts::boldLooksBold()
 void tst_Texts::realBoldIsTakenAsItIs()
 {
     // Where the family's bold face is itself heavy (the screen's Courier New
-    // stand-in always; Tahoma's stand-in when Tahoma is missing), the bold
-    // face is the one set, and Qt does not embolden a bold face again.
+    // stand-in always; Tahoma's stand-in when Tahoma is missing), the text is
+    // set in that face, the one a plain bold request of the family resolves
+    // to, and not in the regular face emboldened.
     QList<QWidget *> realBold = {form->mOut};
     if (qEnvironmentVariableIsSet("LESSON_EXPECT_NO_TAHOMA"))
         realBold += {TForm1TestAccess::codeLines(*form).first(), form->z_i, form->Label1};
     for (const QWidget *text : std::as_const(realBold)) {
-        const QFontInfo face(text->font());
-        QVERIFY2(face.bold(), qPrintable(text->objectName() + " in " + face.family() + " " + face.styleName()));
+        const QFont set = text->font();
+        QFont plain(set.family());
+        plain.setPixelSize(set.pixelSize());
+        plain.setStyleHint(set.styleHint());
+        const QString regularStyle = QFontInfo(plain).styleName();
+        plain.setBold(true);
+        const QFontInfo boldFace(plain);
+        const QFontInfo face(set);
+        const QString seen = text->objectName() + " in " + face.family() + " " + face.styleName();
+        QVERIFY2(boldFace.styleName() != regularStyle,
+                 qPrintable(boldFace.family() + " has no bold face of its own: nothing is tested"));
+        QVERIFY2(face.bold(), qPrintable(seen));
+        QVERIFY2(face.family() == boldFace.family() && face.styleName() == boldFace.styleName(),
+                 qPrintable(seen + ", not " + boldFace.styleName()));
     }
 }
 
