@@ -1,24 +1,12 @@
 #include "steppermodel.h"
 
+#include "lesson.h"
+
 #include <QtGlobal>
 
-const QString StepperModel::closingLine = QStringLiteral("Программа закончена...");
-
-const char *StepperModel::name(Button button)
+QString StepperModel::name(Button button)
 {
-    switch (button) {
-    case Button::Start:
-        return "Start";
-    case Button::Next:
-        return "Next";
-    case Button::Stop:
-        return "Stop";
-    case Button::Auto:
-        return "Auto";
-    case Button::Pause:
-        return "Pause";
-    }
-    return "?";
+    return Lesson::captions.at(qsizetype(button));
 }
 
 bool StepperModel::isEnabled(Button button) const
@@ -118,7 +106,7 @@ void StepperModel::endRun()
     shown = Shown::None;
     next = 0;
     code = CodeText::Black;
-    lines.append(closingLine);
+    lines.append(Lesson::closingLine);
 }
 
 int StepperModel::highlightedLine() const

@@ -29,7 +29,8 @@ public:
     static constexpr int buttonCount = 5;
     static constexpr std::array buttons{Button::Start, Button::Next, Button::Stop, Button::Auto,
                                         Button::Pause};
-    static const char *name(Button button);
+    // The button's caption.
+    static QString name(Button button);
 
     // Events. A click on a button that is off changes nothing; a tick comes
     // only while a countdown runs.
@@ -53,7 +54,6 @@ public:
     CodeText codeText() const { return code; }
     QStringList screen() const { return lines; }
 
-    static const QString closingLine;
 
 private:
     // The step whose effect the window shows; None while no run is under way.

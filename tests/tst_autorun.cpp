@@ -12,12 +12,6 @@
 
 #include <memory>
 
-namespace {
-
-const QString closing = QStringLiteral("Программа закончена...");
-
-} // namespace
-
 class tst_AutoRun : public QObject
 {
     Q_OBJECT
@@ -69,7 +63,7 @@ void tst_AutoRun::wholeRunByTicks()
         QVERIFY(ticks <= 31);
     }
     QCOMPARE(ticks, 31);
-    QCOMPARE(f->screen(), (QStringList{printed, closing}));
+    QCOMPARE(f->screen(), (QStringList{printed, Lesson::closingLine}));
     QCOMPARE(printed.size(), 30);
     QCOMPARE(f->buttons(), idleButtons);
     QCOMPARE(f->highlighted(), 0);
@@ -135,13 +129,13 @@ void tst_AutoRun::stopEndsAutomaticRunAtOnce()
     QSignalSpy ticks(f->form.Timer1, &TTimer::tick);
     f->click(QStringLiteral("Stop"));
     QVERIFY(!f->form.Timer1->enabled());
-    QCOMPARE(f->screen(), (QStringList{printed, closing}));
+    QCOMPARE(f->screen(), (QStringList{printed, Lesson::closingLine}));
     QCOMPARE(f->buttons(), idleButtons);
     QVERIFY(!f->tick());
     // Nothing is left counting down either.
     QTest::qWait(1200);
     QCOMPARE(ticks.count(), 0);
-    QCOMPARE(f->screen(), (QStringList{printed, closing}));
+    QCOMPARE(f->screen(), (QStringList{printed, Lesson::closingLine}));
 }
 
 void tst_AutoRun::switchingTabsChangesNothing()

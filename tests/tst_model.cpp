@@ -43,7 +43,7 @@ QString describe(const Event &event)
 {
     switch (event.kind) {
     case EventKind::Click:
-        return QString::fromLatin1(StepperModel::name(event.button));
+        return StepperModel::name(event.button);
     case EventKind::Tick:
         return QStringLiteral("tick");
     case EventKind::SwitchTab:
@@ -67,7 +67,7 @@ QList<Event> parseScript(const QString &script)
         } else {
             bool known = false;
             for (Button button : StepperModel::buttons) {
-                if (parts.first() == QLatin1String(StepperModel::name(button))) {
+                if (parts.first() == StepperModel::name(button)) {
                     event.button = button;
                     known = true;
                 }
@@ -203,9 +203,9 @@ QString Harness::disagreement()
         if (!ok)
             faults.append(what);
     };
-    auto differs = [&expect](const auto &shown, const auto &wanted, const char *what) {
+    auto differs = [&expect](const auto &shown, const auto &wanted, const QString &what) {
         expect(shown == wanted, QStringLiteral("%1 is %2, model says %3")
-                                    .arg(QLatin1String(what), QVariant(shown).toString(),
+                                    .arg(what, QVariant(shown).toString(),
                                          QVariant(wanted).toString()));
     };
 
@@ -256,10 +256,10 @@ QString Harness::disagreement()
     expect(screen.size() <= 2, QStringLiteral("screen has %1 lines").arg(screen.size()));
     if (!screen.isEmpty()) {
         const bool printed = fields.match(screen.first()).hasMatch() && !screen.first().isEmpty();
-        expect(printed || (screen.size() == 1 && screen.first() == StepperModel::closingLine),
+        expect(printed || (screen.size() == 1 && screen.first() == Lesson::closingLine),
                QStringLiteral("first screen line '%1'").arg(screen.first()));
         if (screen.size() == 2)
-            expect(printed && screen.at(1) == StepperModel::closingLine,
+            expect(printed && screen.at(1) == Lesson::closingLine,
                    QStringLiteral("second screen line '%1'").arg(screen.at(1)));
     }
     expect(screen == model.screen(), QStringLiteral("screen '%1', model says '%2'")
@@ -365,7 +365,7 @@ void tst_Model::scripted()
     QCOMPARE(harness.model.mode(), endMode);
     const QStringList screen = form->mOut->lines();
     const QString first = screen.value(0);
-    QCOMPARE(first == StepperModel::closingLine ? 0 : first.size() / 3, printed);
+    QCOMPARE(first == Lesson::closingLine ? 0 : first.size() / 3, printed);
 }
 
 void tst_Model::randomEvents()

@@ -7,7 +7,6 @@
 
 namespace {
 
-const QString closing = QStringLiteral("Программа закончена...");
 const QList<int> loopBody = {6, 7, 8, 9, 10};
 
 QString fields(const QList<int> &numbers)
@@ -114,7 +113,7 @@ void tst_Stepper::afterTheEnd()
 {
     const QList<int> drawn = runToEnd();
     QCOMPARE(drawn.size(), 10);
-    QCOMPARE(f->screen(), (QStringList{fields(drawn), closing}));
+    QCOMPARE(f->screen(), (QStringList{fields(drawn), Lesson::closingLine}));
     QCOMPARE(f->screen().first().size(), 30);
     QCOMPARE(f->highlighted(), 0);
     QCOMPARE(f->blueLines(), QList<int>{});
@@ -131,7 +130,7 @@ void tst_Stepper::afterTheEnd()
 
     // Next is disabled now: pressing it changes nothing.
     f->click(QStringLiteral("Next"));
-    QCOMPARE(f->screen(), (QStringList{fields(drawn), closing}));
+    QCOMPARE(f->screen(), (QStringList{fields(drawn), Lesson::closingLine}));
     QCOMPARE(f->highlighted(), 0);
 }
 
@@ -176,7 +175,7 @@ void tst_Stepper::stopRightAfterStart()
     runToEnd();
     f->clickAll(QStringLiteral("Start,Stop"));
     // The previous run's text is gone: state 0 cleared the screen.
-    QCOMPARE(f->screen(), QStringList{closing});
+    QCOMPARE(f->screen(), QStringList{Lesson::closingLine});
     QCOMPARE(f->form.z_i->caption(), QStringLiteral("?!"));
     QCOMPARE(f->form.z_a->caption(), QStringLiteral("?!"));
     QCOMPARE(StepperFixture::mark(f->form.z_i), 0);
@@ -190,7 +189,7 @@ void tst_Stepper::stopMidRunKeepsNumbers()
     // Three numbers drawn, the third not yet printed: Stop keeps the two on the screen.
     QCOMPARE(drawn.size(), 3);
     f->click(QStringLiteral("Stop"));
-    QCOMPARE(f->screen(), (QStringList{fields(drawn.mid(0, 2)), closing}));
+    QCOMPARE(f->screen(), (QStringList{fields(drawn.mid(0, 2)), Lesson::closingLine}));
     QCOMPARE(f->form.x_i, 3);
     QCOMPARE(f->form.x_a, drawn.last());
     QCOMPARE(f->buttons(), idleButtons);
