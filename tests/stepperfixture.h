@@ -25,6 +25,15 @@ inline const QString idleButtons = QStringLiteral("10010");
 inline const QString manualButtons = QStringLiteral("01101");
 inline const QString automaticButtons = QStringLiteral("00101");
 
+// The numbers as write(a:3) prints them, each right-aligned in three places.
+inline QString screenFields(const QList<int> &numbers)
+{
+    QString line;
+    for (int n : numbers)
+        line += QString::number(n).rightJustified(3, QLatin1Char(' '));
+    return line;
+}
+
 // A picture as drawn, with its transparent pixels: where it shows in a grab.
 struct Picture
 {
