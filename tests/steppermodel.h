@@ -68,7 +68,6 @@ public:
     CodeText codeText() const { return code; }
     QStringList screen() const { return lines; }
 
-
 private:
     // The step whose effect the window shows; None while no run is under way.
     enum class Shown { None, LoopStart, Draw, Print, Count };
