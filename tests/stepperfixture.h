@@ -2,6 +2,8 @@
 #define STEPPERFIXTURE_H
 
 #include "formaccess.h"
+#include "lesson.h"
+#include "timeraccess.h"
 #include "toolkit/tbitbtn.h"
 #include "toolkit/tlabel.h"
 #include "toolkit/tmemo.h"
@@ -11,16 +13,26 @@
 #include <QStringList>
 #include <QTest>
 
+#include <array>
 #include <optional>
 
 // What the window shows, as the tests name it: the colour of a cell that was
-// just read, and the enabled states of Start, Next, Stop, Auto and Pause
-// ("1" on, "0" off) when idle, in a manual run (or paused) and in an
+// just read (the lesson's), and the enabled states of Start, Next, Stop, Auto
+// and Pause ("1" on, "0" off) when idle, in a manual run (or paused) and in an
 // automatic run.
-inline constexpr TColor readColor(255, 194, 128);
+using Lesson::readColor;
 inline const QString idleButtons = QStringLiteral("10010");
 inline const QString manualButtons = QStringLiteral("01101");
 inline const QString automaticButtons = QStringLiteral("00101");
+
+// The numbers as write(a:3) prints them, each right-aligned in three places.
+inline QString screenFields(const QList<int> &numbers)
+{
+    QString line;
+    for (int n : numbers)
+        line += QString::number(n).rightJustified(3, QLatin1Char(' '));
+    return line;
+}
 
 // A picture as drawn, with its transparent pixels: where it shows in a grab.
 struct Picture
@@ -79,9 +91,15 @@ struct StepperFixture
         return QTest::qWaitForWindowExposed(&form);
     }
 
+    // Start, Next, Stop, Auto and Pause, left to right.
+    std::array<TBitBtn *, 5> buttonRow() const
+    {
+        return {form.bbStart, form.bbNext, form.bbStop, form.bbAuto, form.bbPauseAuto};
+    }
+
     TBitBtn *button(const QString &caption) const
     {
-        for (TBitBtn *b : {form.bbStart, form.bbNext, form.bbStop, form.bbAuto, form.bbPauseAuto})
+        for (TBitBtn *b : buttonRow())
             if (b->caption() == caption)
                 return b;
         return nullptr;
@@ -117,19 +135,14 @@ struct StepperFixture
         return drawn;
     }
 
-    // Delivers the timer's tick as the event loop would, only while it is counting down.
-    bool tick() const
-    {
-        if (!form.Timer1->enabled())
-            return false;
-        emit form.Timer1->tick();
-        return true;
-    }
+    // Ends the automatic run's countdown at once, as the event loop does when
+    // the second has run out; false, delivering nothing, when none is running.
+    bool tick() const { return TTimerTestAccess::expire(*form.Timer1); }
 
     QString buttons() const
     {
         QString states;
-        for (TBitBtn *b : {form.bbStart, form.bbNext, form.bbStop, form.bbAuto, form.bbPauseAuto})
+        for (TBitBtn *b : buttonRow())
             states += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
         return states;
     }

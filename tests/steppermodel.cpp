@@ -1,24 +1,53 @@
 #include "steppermodel.h"
 
+#include "lesson.h"
+
 #include <QtGlobal>
 
-const QString StepperModel::closingLine = QStringLiteral("Программа закончена...");
-
-const char *StepperModel::name(Button button)
+QString StepperModel::name(Button button)
 {
-    switch (button) {
-    case Button::Start:
-        return "Start";
-    case Button::Next:
-        return "Next";
-    case Button::Stop:
-        return "Stop";
-    case Button::Auto:
-        return "Auto";
-    case Button::Pause:
-        return "Pause";
+    return Lesson::captions.at(qsizetype(button));
+}
+
+QList<StepperModel::Event> StepperModel::parseScript(const QString &script)
+{
+    QList<Event> events;
+    for (const QString &word : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList parts = word.split(QLatin1Char('*'));
+        const int repeat = parts.size() > 1 ? parts.at(1).toInt() : 1;
+        Event event;
+        if (parts.first() == QLatin1String("tick")) {
+            event.kind = EventKind::Tick;
+        } else if (parts.first() == QLatin1String("tab")) {
+            event.kind = EventKind::SwitchTab;
+        } else {
+            bool known = false;
+            for (Button button : buttons) {
+                if (parts.first() == name(button)) {
+                    event.button = button;
+                    known = true;
+                }
+            }
+            if (!known)
+                return {};
+        }
+        for (int k = 0; k < repeat; ++k)
+            events.append(event);
     }
-    return "?";
+    return events;
+}
+
+QString StepperModel::describe(const Event &event)
+{
+    switch (event.kind) {
+    case EventKind::Click:
+        return name(event.button);
+    case EventKind::Tick:
+        return QStringLiteral("tick");
+    case EventKind::SwitchTab:
+        return QStringLiteral("tab");
+    }
+    return {};
 }
 
 bool StepperModel::isEnabled(Button button) const
@@ -118,7 +147,7 @@ void StepperModel::endRun()
     shown = Shown::None;
     next = 0;
     code = CodeText::Black;
-    lines.append(closingLine);
+    lines.append(Lesson::closingLine);
 }
 
 int StepperModel::highlightedLine() const

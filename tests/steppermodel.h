@@ -1,6 +1,7 @@
 #ifndef STEPPERMODEL_H
 #define STEPPERMODEL_H
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -26,10 +27,24 @@ public:
         Mark mark = Mark::Normal;
     };
 
+    // What happens to the window in a scripted run: a click on a button, the
+    // automatic run's tick, or a click on the other tab.
+    enum class EventKind { Click, Tick, SwitchTab };
+    struct Event
+    {
+        EventKind kind = EventKind::Click;
+        Button button = Button::Start;
+    };
+
     static constexpr int buttonCount = 5;
     static constexpr std::array buttons{Button::Start, Button::Next, Button::Stop, Button::Auto,
                                         Button::Pause};
-    static const char *name(Button button);
+    // The button's caption.
+    static QString name(Button button);
+
+    // "Start Next*31 tick tab" -> events; unknown words give an empty list.
+    static QList<Event> parseScript(const QString &script);
+    static QString describe(const Event &event);
 
     // Events. A click on a button that is off changes nothing; a tick comes
     // only while a countdown runs.
@@ -52,8 +67,6 @@ public:
     Cell cellA() const;
     CodeText codeText() const { return code; }
     QStringList screen() const { return lines; }
-
-    static const QString closingLine;
 
 private:
     // The step whose effect the window shows; None while no run is under way.

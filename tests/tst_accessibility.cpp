@@ -47,8 +47,6 @@ private:
 
 namespace {
 
-const QStringList captions = {"Start", "Next", "Stop", "Auto", "Pause"};
-
 void collect(QAccessibleInterface *node, QList<QAccessibleInterface *> &into)
 {
     into.append(node);
@@ -168,13 +166,13 @@ void tst_Accessibility::buttons()
     f->clickAll(clicks);
     QStringList order;
     for (QAccessibleInterface *node : all())
-        if (node->role() == QAccessible::Button && captions.contains(node->text(QAccessible::Name)))
+        if (node->role() == QAccessible::Button && Lesson::captions.contains(node->text(QAccessible::Name)))
             order.append(node->text(QAccessible::Name));
-    QCOMPARE(order, captions);
+    QCOMPARE(order, Lesson::captions);
 
-    for (int k = 0; k < captions.size(); ++k) {
-        QAccessibleInterface *button = only(QAccessible::Button, captions.at(k));
-        QVERIFY2(button, qPrintable(captions.at(k)));
+    for (int k = 0; k < Lesson::captions.size(); ++k) {
+        QAccessibleInterface *button = only(QAccessible::Button, Lesson::captions.at(k));
+        QVERIFY2(button, qPrintable(Lesson::captions.at(k)));
         QVERIFY(button->state().focusable);
         QCOMPARE(!button->state().disabled, enabled.at(k) == QLatin1Char('1'));
     }
@@ -252,7 +250,8 @@ void tst_Accessibility::readOnlyTexts_data()
     const QString field = QStringLiteral("(  \\d| \\d\\d)");
     QTest::newRow("screen, empty") << "Экран:" << -1 << "";
     QTest::newRow("screen, two numbers printed") << "Экран:" << 5 << field.repeated(2);
-    QTest::newRow("screen, at the end") << "Экран:" << 31 << field.repeated(10) + "\\nПрограмма закончена\\.\\.\\.";
+    QTest::newRow("screen, at the end")
+        << "Экран:" << 31 << field.repeated(10) + "\\n" + QRegularExpression::escape(Lesson::closingLine);
     QTest::newRow("copy text") << "Скопировать текст программы" << -1
                                << "program lab;\\nvar \\n  i, a: integer;\\n(.*\\n){7}end\\.";
 }
@@ -319,7 +318,7 @@ void tst_Accessibility::stepsAnnounced_data()
     const QString loop1 = "i = 1. Строка 6: for i := 1 to 10 do";
     const QString draw = "a = %1. Строка 8: a := random(100)";
     const QString print = "Экран: %1. прочитано a = %1. Строка 9: write(a:3)";
-    const QString end = "Программа закончена...";
+    const QString end = Lesson::closingLine;
     QTest::newRow("by hand: Start, the loop begins") << "Start" << QStringList{loop1};
     QTest::newRow("by hand: a is drawn, printed, i counts")
         << "Start,Next,Next,Next"
@@ -394,7 +393,7 @@ void tst_Accessibility::wholeRunAnnounced()
     QVERIFY(f->form.bbStart->isEnabled());
     const QStringList numbers = f->form.mOut->lines().first().simplified().split(QLatin1Char(' '));
     QCOMPARE(numbers.size(), 10);
-    const QString end = QStringLiteral("Программа закончена...");
+    const QString end = Lesson::closingLine;
     if (automatic) {
         QCOMPARE(said(), numbers + QStringList{end});
         return;

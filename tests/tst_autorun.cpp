@@ -1,6 +1,6 @@
 #include "stepperfixture.h"
+#include "steppermodel.h"
 #include "timeraccess.h"
-#include "toolkit/runtime.h"
 #include "toolkit/tpagecontrol.h"
 #include "toolkit/ttabsheet.h"
 
@@ -12,11 +12,7 @@
 
 #include <memory>
 
-namespace {
-
-const QString closing = QStringLiteral("Программа закончена...");
-
-} // namespace
+using EventKind = StepperModel::EventKind;
 
 class tst_AutoRun : public QObject
 {
@@ -25,11 +21,9 @@ class tst_AutoRun : public QObject
 private slots:
     void init();
     void cleanup();
-    void wholeRunByTicks();
-    void pauseStepResume();
-    void pauseTurnsManualRunAutomatic();
-    void stopEndsAutomaticRunAtOnce();
-    void switchingTabsChangesNothing();
+    void scripted_data();
+    void scripted();
+    void nothingTicksAfterStop();
     void tickFollowsStepAfterOneSecond();
     void countdownStartsWhenTheStepHasEnded();
 
@@ -48,118 +42,115 @@ void tst_AutoRun::cleanup()
     f.reset();
 }
 
-void tst_AutoRun::wholeRunByTicks()
+void tst_AutoRun::scripted_data()
 {
-    f->click(QStringLiteral("Auto"));
-    // State 0 is shown at once.
-    QCOMPARE(f->highlighted(), 6);
-    QCOMPARE(f->form.z_i->caption(), QStringLiteral("1"));
-    QVERIFY(f->form.Timer1->enabled());
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("i");
+    QTest::addColumn<QString>("buttons");
+    QTest::addColumn<int>("printed");
+    QTest::addColumn<bool>("ended");
 
-    QString printed;
-    int ticks = 0;
-    while (f->tick()) {
-        ++ticks;
-        if (f->highlighted() == 8)
-            printed += Format3d(f->form.x_a);
-        if (ticks < 31) {
-            QCOMPARE(f->buttons(), automaticButtons);
-            QVERIFY(f->form.Timer1->enabled());
+    // Scripts in the words of StepperModel::parseScript; every tick in them
+    // must find a countdown running. What the window shows at the end: the
+    // highlighted line, the cell of i, the buttons, how many of the numbers
+    // drawn are on the screen and whether the closing line follows them.
+    QTest::newRow("Auto shows the loop's start at once") << "Auto" << 6 << "1" << automaticButtons << 0 << false;
+    QTest::newRow("whole run in 31 ticks") << "Auto tick*31" << 0 << "?!" << idleButtons << 10 << true;
+    QTest::newRow("Pause after a number is printed")
+        << "Auto tick*2 Pause" << 9 << "1" << manualButtons << 1 << false;
+    QTest::newRow("Next while paused performs one step")
+        << "Auto tick*2 Pause Next" << 6 << "2" << manualButtons << 1 << false;
+    QTest::newRow("Pause again resumes")
+        << "Auto tick*2 Pause Next Pause tick" << 8 << "2" << automaticButtons << 1 << false;
+    QTest::newRow("Pause turns a manual run automatic") << "Start Pause" << 6 << "1" << automaticButtons << 0 << false;
+    QTest::newRow("Next is off in the run Pause made automatic")
+        << "Start Pause Next" << 6 << "1" << automaticButtons << 0 << false;
+    QTest::newRow("ticks step the run Pause made automatic")
+        << "Start Pause Next tick*2" << 9 << "1" << automaticButtons << 1 << false;
+    QTest::newRow("Stop ends an automatic run at once") << "Auto tick*2 Stop" << 0 << "?!" << idleButtons << 1 << true;
+    QTest::newRow("the copy tab leaves the run going")
+        << "Auto tick tab tick" << 9 << "1" << automaticButtons << 1 << false;
+    QTest::newRow("back on the lesson tab the run goes on")
+        << "Auto tick tab tick tab tick" << 6 << "2" << automaticButtons << 1 << false;
+}
+
+void tst_AutoRun::scripted()
+{
+    QFETCH(QString, script);
+    QFETCH(int, line);
+    QFETCH(QString, i);
+    QFETCH(QString, buttons);
+    QFETCH(int, printed);
+    QFETCH(bool, ended);
+
+    const QList<StepperModel::Event> events = StepperModel::parseScript(script);
+    QVERIFY(!events.isEmpty());
+    QTabBar *tabs = f->form.PageControl1->tabBar();
+    bool copyTabShown = false;
+    QList<int> drawn;
+    for (int k = 0; k < events.size(); ++k) {
+        const StepperModel::Event &event = events.at(k);
+        const QString after = QStringLiteral("after event %1 (%2): ").arg(k + 1).arg(StepperModel::describe(event));
+        const bool wasAutomatic = TForm1TestAccess::automatic(f->form);
+        const int before = f->highlighted();
+        switch (event.kind) {
+        case EventKind::Click:
+            f->click(StepperModel::name(event.button));
+            break;
+        case EventKind::Tick:
+            QVERIFY2(f->tick(), qPrintable(after + QStringLiteral("no countdown was running")));
+            break;
+        case EventKind::SwitchTab:
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(copyTabShown ? 0 : 1).center());
+            copyTabShown = !copyTabShown;
+            QCOMPARE(f->form.PageControl1->activePage(),
+                     copyTabShown ? f->form.TabSheet2 : f->form.Демонстрация);
+            break;
         }
-        QVERIFY(ticks <= 31);
+        if (f->highlighted() == 8 && before != 8)
+            drawn.append(f->form.x_a);
+
+        // One countdown runs exactly while the run is automatic, and then
+        // only Stop and Pause are on; a run turned automatic waits a whole
+        // second for its first tick.
+        const bool automatic = TForm1TestAccess::automatic(f->form);
+        QVERIFY2(f->form.Timer1->enabled() == automatic,
+                 qPrintable(after + QStringLiteral("Timer1 enabled: %1").arg(f->form.Timer1->enabled())));
+        const int countdowns = TTimerTestAccess::countdowns(*f->form.Timer1);
+        QVERIFY2(countdowns == (automatic ? 1 : 0),
+                 qPrintable(after + QStringLiteral("%1 countdowns").arg(countdowns)));
+        QVERIFY2((f->buttons() == automaticButtons) == automatic, qPrintable(after + f->buttons()));
+        if (automatic && !wasAutomatic)
+            QVERIFY2(f->form.Timer1->remainingTime() > 950,
+                     qPrintable(after + QString::number(f->form.Timer1->remainingTime())));
     }
-    QCOMPARE(ticks, 31);
-    QCOMPARE(f->screen(), (QStringList{printed, closing}));
-    QCOMPARE(printed.size(), 30);
-    QCOMPARE(f->buttons(), idleButtons);
-    QCOMPARE(f->highlighted(), 0);
-    QCOMPARE(f->form.z_i->caption(), QStringLiteral("?!"));
-    QVERIFY(!TForm1TestAccess::automatic(f->form));
-}
 
-void tst_AutoRun::pauseStepResume()
-{
-    f->click(QStringLiteral("Auto"));
-    QVERIFY(f->tick());
-    QVERIFY(f->tick());
-    QCOMPARE(f->highlighted(), 9);
-    const QStringList screen = f->screen();
-
-    f->click(QStringLiteral("Pause"));
-    QVERIFY(!f->form.Timer1->enabled());
-    QCOMPARE(f->buttons(), manualButtons);
-    QVERIFY(!f->tick());
-    QCOMPARE(f->highlighted(), 9);
-
-    // Next while paused performs one step and leaves the timer off.
-    f->click(QStringLiteral("Next"));
-    QCOMPARE(f->highlighted(), 6);
-    QCOMPARE(f->form.z_i->caption(), QStringLiteral("2"));
-    QVERIFY(!f->form.Timer1->enabled());
+    QCOMPARE(f->highlighted(), line);
+    QCOMPARE(f->form.z_i->caption(), i);
+    QCOMPARE(f->buttons(), buttons);
+    QVERIFY(drawn.size() >= printed);
+    QStringList screen;
+    if (printed > 0)
+        screen.append(screenFields(drawn.mid(0, printed)));
+    if (ended)
+        screen.append(Lesson::closingLine);
     QCOMPARE(f->screen(), screen);
-
-    // Pause again resumes, with a fresh countdown from the press.
-    f->click(QStringLiteral("Pause"));
-    QCOMPARE(f->buttons(), automaticButtons);
-    QVERIFY(f->form.Timer1->enabled());
-    QVERIFY(f->form.Timer1->remainingTime() > 950);
-    QVERIFY(f->tick());
-    QCOMPARE(f->highlighted(), 8);
-    QVERIFY(f->form.Timer1->enabled());
 }
 
-void tst_AutoRun::pauseTurnsManualRunAutomatic()
-{
-    f->click(QStringLiteral("Start"));
-    QVERIFY(!f->form.Timer1->enabled());
-    f->click(QStringLiteral("Pause"));
-    QCOMPARE(f->buttons(), automaticButtons);
-    QVERIFY(f->form.Timer1->enabled());
-    // Next is off now: a click on it does not step.
-    f->click(QStringLiteral("Next"));
-    QCOMPARE(f->highlighted(), 6);
-    QVERIFY(f->tick());
-    QCOMPARE(f->highlighted(), 8);
-    QVERIFY(f->tick());
-    QCOMPARE(f->highlighted(), 9);
-}
-
-void tst_AutoRun::stopEndsAutomaticRunAtOnce()
+void tst_AutoRun::nothingTicksAfterStop()
 {
     f->click(QStringLiteral("Auto"));
     QVERIFY(f->tick());
     QVERIFY(f->tick());
-    const QString printed = f->screen().value(0);
-    QCOMPARE(printed.size(), 3);
+    const QStringList screen = {screenFields({f->form.x_a}), Lesson::closingLine};
 
+    // Not even a countdown started later, once the Stop has been handled.
     QSignalSpy ticks(f->form.Timer1, &TTimer::tick);
     f->click(QStringLiteral("Stop"));
-    QVERIFY(!f->form.Timer1->enabled());
-    QCOMPARE(f->screen(), (QStringList{printed, closing}));
-    QCOMPARE(f->buttons(), idleButtons);
-    QVERIFY(!f->tick());
-    // Nothing is left counting down either.
     QTest::qWait(1200);
     QCOMPARE(ticks.count(), 0);
-    QCOMPARE(f->screen(), (QStringList{printed, closing}));
-}
-
-void tst_AutoRun::switchingTabsChangesNothing()
-{
-    f->click(QStringLiteral("Auto"));
-    QVERIFY(f->tick());
-    QTabBar *tabs = f->form.PageControl1->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    QCOMPARE(f->form.PageControl1->activePage(), f->form.TabSheet2);
-    QVERIFY(f->form.Timer1->enabled());
-    QVERIFY(TForm1TestAccess::automatic(f->form));
-    QVERIFY(f->tick());
-    QCOMPARE(f->highlighted(), 9);
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
-    QCOMPARE(f->form.PageControl1->activePage(), f->form.Демонстрация);
-    QCOMPARE(f->buttons(), automaticButtons);
-    QVERIFY(f->tick());
-    QCOMPARE(f->highlighted(), 6);
+    QCOMPARE(f->screen(), screen);
 }
 
 void tst_AutoRun::tickFollowsStepAfterOneSecond()
@@ -195,7 +186,7 @@ void tst_AutoRun::countdownStartsWhenTheStepHasEnded()
     // step, not from when the late tick was due.
     f->click(QStringLiteral("Auto"));
     QThread::msleep(400);
-    QVERIFY(TTimerTestAccess::expire(*f->form.Timer1));
+    QVERIFY(f->tick());
     QCOMPARE(f->highlighted(), 8);
     QVERIFY(f->form.Timer1->enabled());
     QVERIFY2(f->form.Timer1->remainingTime() > 900, qPrintable(QString::number(f->form.Timer1->remainingTime())));

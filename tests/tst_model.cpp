@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <memory>
 #include <random>
 
 // The window and the stepper model side by side: every event goes to both,
@@ -28,58 +29,10 @@
 // and, to shorten it, LESSON_MODEL_EVENTS.
 
 using Button = StepperModel::Button;
+using Event = StepperModel::Event;
+using EventKind = StepperModel::EventKind;
 
 namespace {
-
-enum class EventKind { Click, Tick, SwitchTab };
-
-struct Event
-{
-    EventKind kind = EventKind::Click;
-    Button button = Button::Start;
-};
-
-QString describe(const Event &event)
-{
-    switch (event.kind) {
-    case EventKind::Click:
-        return QString::fromLatin1(StepperModel::name(event.button));
-    case EventKind::Tick:
-        return QStringLiteral("tick");
-    case EventKind::SwitchTab:
-        return QStringLiteral("tab");
-    }
-    return {};
-}
-
-// "Start Next*31 tick tab" -> events; unknown words give an empty list.
-QList<Event> parseScript(const QString &script)
-{
-    QList<Event> events;
-    for (const QString &word : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QStringList parts = word.split(QLatin1Char('*'));
-        const int repeat = parts.size() > 1 ? parts.at(1).toInt() : 1;
-        Event event;
-        if (parts.first() == QLatin1String("tick")) {
-            event.kind = EventKind::Tick;
-        } else if (parts.first() == QLatin1String("tab")) {
-            event.kind = EventKind::SwitchTab;
-        } else {
-            bool known = false;
-            for (Button button : StepperModel::buttons) {
-                if (parts.first() == QLatin1String(StepperModel::name(button))) {
-                    event.button = button;
-                    known = true;
-                }
-            }
-            if (!known)
-                return {};
-        }
-        for (int k = 0; k < repeat; ++k)
-            events.append(event);
-    }
-    return events;
-}
 
 // Every warning while the run goes on is a fault of the window.
 QtMessageHandler previousHandler = nullptr;
@@ -96,9 +49,10 @@ void collectingHandler(QtMsgType type, const QMessageLogContext &context, const 
 class Harness
 {
 public:
-    explicit Harness(TForm1 &form)
-        : form(form)
-        , buttons{form.bbStart, form.bbNext, form.bbStop, form.bbAuto, form.bbPauseAuto}
+    explicit Harness(StepperFixture &fixture)
+        : fixture(fixture)
+        , form(fixture.form)
+        , buttons(fixture.buttonRow())
         , normalColor(clInfoBk())
         , windowTextColor(clWindowText())
     {
@@ -117,6 +71,7 @@ private:
     QString drawnNumber();
     TColor colorOf(StepperModel::Mark mark) const;
 
+    const StepperFixture &fixture;
     TForm1 &form;
     std::array<TBitBtn *, StepperModel::buttonCount> buttons;
     TColor normalColor;
@@ -131,7 +86,7 @@ QString Harness::apply(const Event &event)
         fault = click(event.button);
         break;
     case EventKind::Tick: {
-        const bool delivered = TTimerTestAccess::expire(*form.Timer1);
+        const bool delivered = fixture.tick();
         if (delivered != model.countdownPending())
             return QStringLiteral("a countdown was %1 running").arg(delivered ? "" : "not");
         if (delivered)
@@ -191,7 +146,7 @@ TColor Harness::colorOf(StepperModel::Mark mark) const
     case StepperModel::Mark::Written:
         return clYellow;
     case StepperModel::Mark::Read:
-        return readColor;
+        return Lesson::readColor;
     }
     return {};
 }
@@ -203,9 +158,9 @@ QString Harness::disagreement()
         if (!ok)
             faults.append(what);
     };
-    auto differs = [&expect](const auto &shown, const auto &wanted, const char *what) {
+    auto differs = [&expect](const auto &shown, const auto &wanted, const QString &what) {
         expect(shown == wanted, QStringLiteral("%1 is %2, model says %3")
-                                    .arg(QLatin1String(what), QVariant(shown).toString(),
+                                    .arg(what, QVariant(shown).toString(),
                                          QVariant(wanted).toString()));
     };
 
@@ -256,10 +211,10 @@ QString Harness::disagreement()
     expect(screen.size() <= 2, QStringLiteral("screen has %1 lines").arg(screen.size()));
     if (!screen.isEmpty()) {
         const bool printed = fields.match(screen.first()).hasMatch() && !screen.first().isEmpty();
-        expect(printed || (screen.size() == 1 && screen.first() == StepperModel::closingLine),
+        expect(printed || (screen.size() == 1 && screen.first() == Lesson::closingLine),
                QStringLiteral("first screen line '%1'").arg(screen.first()));
         if (screen.size() == 2)
-            expect(printed && screen.at(1) == StepperModel::closingLine,
+            expect(printed && screen.at(1) == Lesson::closingLine,
                    QStringLiteral("second screen line '%1'").arg(screen.at(1)));
     }
     expect(screen == model.screen(), QStringLiteral("screen '%1', model says '%2'")
@@ -298,7 +253,7 @@ private slots:
     void randomEvents();
 
 private:
-    TForm1 *form = nullptr;
+    std::unique_ptr<StepperFixture> f;
 };
 
 void tst_Model::initTestCase()
@@ -314,15 +269,13 @@ void tst_Model::cleanupTestCase()
 void tst_Model::init()
 {
     unexpectedMessages.clear();
-    form = new TForm1;
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    f = std::make_unique<StepperFixture>();
+    QVERIFY(f->show());
 }
 
 void tst_Model::cleanup()
 {
-    delete form;
-    form = nullptr;
+    f.reset();
 }
 
 void tst_Model::scripted_data()
@@ -353,19 +306,18 @@ void tst_Model::scripted()
     QFETCH(StepperModel::Mode, endMode);
     QFETCH(int, printed);
 
-    const QList<Event> events = parseScript(script);
+    const QList<Event> events = StepperModel::parseScript(script);
     QVERIFY(!events.isEmpty());
-    Harness harness(*form);
+    Harness harness(*f);
     QCOMPARE(harness.disagreement(), QString());
     for (int k = 0; k < events.size(); ++k) {
         const QString fault = harness.apply(events.at(k));
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("after event %1 (%2): %3")
-                                                 .arg(k + 1).arg(describe(events.at(k)), fault)));
+                                                 .arg(k + 1).arg(StepperModel::describe(events.at(k)), fault)));
     }
     QCOMPARE(harness.model.mode(), endMode);
-    const QStringList screen = form->mOut->lines();
-    const QString first = screen.value(0);
-    QCOMPARE(first == StepperModel::closingLine ? 0 : first.size() / 3, printed);
+    const QString first = f->screen().value(0);
+    QCOMPARE(first == Lesson::closingLine ? 0 : first.size() / 3, printed);
 }
 
 void tst_Model::randomEvents()
@@ -394,7 +346,7 @@ void tst_Model::randomEvents()
         weights.push_back(choice.weight);
     std::discrete_distribution<int> pick(weights.begin(), weights.end());
 
-    Harness harness(*form);
+    Harness harness(*f);
     QCOMPARE(harness.disagreement(), QString());
     QStringList recent;
     int runsEnded = 0;
@@ -410,7 +362,7 @@ void tst_Model::randomEvents()
         const StepperModel::Mode before = harness.model.mode();
         const bool clickOnDisabled = event.kind == EventKind::Click && !harness.copyTabShown
                                      && !harness.model.isEnabled(event.button);
-        recent.append(describe(event));
+        recent.append(StepperModel::describe(event));
         if (recent.size() > 16)
             recent.removeFirst();
 

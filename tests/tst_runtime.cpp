@@ -9,36 +9,11 @@ class tst_Runtime : public QObject
     Q_OBJECT
 
 private slots:
-    void textForms_data();
-    void textForms();
     void drawsStayInRange();
     void drawsAreUniform();
     void seedsGiveDifferentSequences();
     void programDrawsAreOneSequence();
 };
-
-void tst_Runtime::textForms_data()
-{
-    QTest::addColumn<int>("value");
-    QTest::addColumn<QString>("decimal");
-    QTest::addColumn<QString>("field");
-
-    QTest::newRow("zero") << 0 << "0" << "  0";
-    QTest::newRow("one digit") << 7 << "7" << "  7";
-    QTest::newRow("smallest two digits") << 10 << "10" << " 10";
-    QTest::newRow("largest draw") << 99 << "99" << " 99";
-    QTest::newRow("three digits fill the field") << 100 << "100" << "100";
-    QTest::newRow("cell after the loop") << 11 << "11" << " 11";
-}
-
-void tst_Runtime::textForms()
-{
-    QFETCH(int, value);
-    QFETCH(QString, decimal);
-    QFETCH(QString, field);
-    QCOMPARE(IntToStr(value), decimal);
-    QCOMPARE(Format3d(value), field);
-}
 
 void tst_Runtime::drawsStayInRange()
 {

@@ -1,22 +1,14 @@
 #include "stepperfixture.h"
-#include "toolkit/runtime.h"
 
+#include <QMap>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
 
 namespace {
 
-const QString closing = QStringLiteral("Программа закончена...");
 const QList<int> loopBody = {6, 7, 8, 9, 10};
-
-QString fields(const QList<int> &numbers)
-{
-    QString line;
-    for (int n : numbers)
-        line += Format3d(n);
-    return line;
-}
 
 } // namespace
 
@@ -98,7 +90,7 @@ void tst_Stepper::manualRun()
     QCOMPARE(StepperFixture::mark(f->form.z_i), iMark);
     QCOMPARE(f->form.z_a->caption(), aShown ? QString::number(drawn.last()) : QStringLiteral("?!"));
     QCOMPARE(StepperFixture::mark(f->form.z_a), aMark);
-    const QStringList expected = printed ? QStringList{fields(drawn.mid(0, printed))} : QStringList{};
+    const QStringList expected = printed ? QStringList{screenFields(drawn.mid(0, printed))} : QStringList{};
     QCOMPARE(f->screen(), expected);
     QCOMPARE(f->buttons(), manualButtons);
     QVERIFY(!f->form.Timer1->enabled());
@@ -114,7 +106,7 @@ void tst_Stepper::afterTheEnd()
 {
     const QList<int> drawn = runToEnd();
     QCOMPARE(drawn.size(), 10);
-    QCOMPARE(f->screen(), (QStringList{fields(drawn), closing}));
+    QCOMPARE(f->screen(), (QStringList{screenFields(drawn), Lesson::closingLine}));
     QCOMPARE(f->screen().first().size(), 30);
     QCOMPARE(f->highlighted(), 0);
     QCOMPARE(f->blueLines(), QList<int>{});
@@ -131,7 +123,7 @@ void tst_Stepper::afterTheEnd()
 
     // Next is disabled now: pressing it changes nothing.
     f->click(QStringLiteral("Next"));
-    QCOMPARE(f->screen(), (QStringList{fields(drawn), closing}));
+    QCOMPARE(f->screen(), (QStringList{screenFields(drawn), Lesson::closingLine}));
     QCOMPARE(f->highlighted(), 0);
 }
 
@@ -176,7 +168,7 @@ void tst_Stepper::stopRightAfterStart()
     runToEnd();
     f->clickAll(QStringLiteral("Start,Stop"));
     // The previous run's text is gone: state 0 cleared the screen.
-    QCOMPARE(f->screen(), QStringList{closing});
+    QCOMPARE(f->screen(), QStringList{Lesson::closingLine});
     QCOMPARE(f->form.z_i->caption(), QStringLiteral("?!"));
     QCOMPARE(f->form.z_a->caption(), QStringLiteral("?!"));
     QCOMPARE(StepperFixture::mark(f->form.z_i), 0);
@@ -190,7 +182,7 @@ void tst_Stepper::stopMidRunKeepsNumbers()
     // Three numbers drawn, the third not yet printed: Stop keeps the two on the screen.
     QCOMPARE(drawn.size(), 3);
     f->click(QStringLiteral("Stop"));
-    QCOMPARE(f->screen(), (QStringList{fields(drawn.mid(0, 2)), closing}));
+    QCOMPARE(f->screen(), (QStringList{screenFields(drawn.mid(0, 2)), Lesson::closingLine}));
     QCOMPARE(f->form.x_i, 3);
     QCOMPARE(f->form.x_a, drawn.last());
     QCOMPARE(f->buttons(), idleButtons);
@@ -222,22 +214,37 @@ void tst_Stepper::everyRunDrawsNewNumbers()
 
 void tst_Stepper::printedNumbersCoverTheRange()
 {
-    // Sooner or later the screen shows every number from 0 to 99: a draw from
+    // Sooner or later the window draws every number from 0 to 99: a draw from
     // a range one short (no 99) or shifted by one (no 0) never does. A fair
     // draw leaves one of the hundred out of 5,000 numbers once in 10^19.
-    QSet<int> seen;
-    for (int run = 0; run < 500 && seen.size() < 100; ++run) {
-        runToEnd();
-        const QString printed = f->screen().first();
+    // Each number shows in the cell of a as its decimal and on the screen
+    // right-aligned in a field three places wide.
+    static const QRegularExpression decimal(QStringLiteral("^(0|[1-9][0-9]?)$"));
+    QMap<int, QString> fieldOf;
+    for (int run = 0; run < 500 && fieldOf.size() < 100; ++run) {
+        f->click(QStringLiteral("Start"));
+        QStringList cells;
+        for (int k = 0; k < 31; ++k) {
+            f->click(QStringLiteral("Next"));
+            if (f->highlighted() == 8)
+                cells.append(f->form.z_a->caption());
+        }
+        QCOMPARE(cells.size(), 10);
+        const QString printed = f->screen().value(0);
         QCOMPARE(printed.size(), 30);
         for (int field = 0; field < 10; ++field) {
-            bool number = false;
-            const int value = printed.mid(3 * field, 3).toInt(&number);
-            QVERIFY2(number && value >= 0 && value <= 99, qPrintable(printed));
-            seen.insert(value);
+            const QString cell = cells.at(field);
+            QVERIFY2(decimal.match(cell).hasMatch(), qPrintable(cell));
+            QCOMPARE(printed.mid(3 * field, 3), cell.rightJustified(3, QLatin1Char(' ')));
+            fieldOf.insert(cell.toInt(), printed.mid(3 * field, 3));
         }
     }
-    QCOMPARE(seen.size(), 100);
+    QCOMPARE(fieldOf.size(), 100);
+    QCOMPARE(fieldOf.value(0), QStringLiteral("  0"));
+    QCOMPARE(fieldOf.value(7), QStringLiteral("  7"));
+    QCOMPARE(fieldOf.value(10), QStringLiteral(" 10"));
+    QCOMPARE(fieldOf.value(42), QStringLiteral(" 42"));
+    QCOMPARE(fieldOf.value(99), QStringLiteral(" 99"));
 }
 
 QTEST_MAIN(tst_Stepper)
