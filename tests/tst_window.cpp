@@ -1,4 +1,6 @@
 #include "formaccess.h"
+#include "grabs.h"
+#include "lesson.h"
 #include "stepperfixture.h"
 #include "toolkit/tbitbtn.h"
 #include "toolkit/tlabel.h"
@@ -18,32 +20,9 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <memory>
+
 namespace {
-
-// Grabs are read in logical pixels, so the same checks hold at any scale factor.
-QRgb pixelAt(const QImage &image, QPoint logical)
-{
-    return image.pixel(logical * image.devicePixelRatio());
-}
-
-// The device pixels of the given colour inside a logical rectangle, as a
-// logical rectangle around them (null if there are none).
-QRect extentOf(const QImage &image, QRect logical, QRgb colour)
-{
-    const qreal ratio = image.devicePixelRatio();
-    const QRect device(logical.topLeft() * ratio, logical.size() * ratio);
-    QRect found;
-    for (int y = device.top(); y <= device.bottom(); ++y)
-        for (int x = device.left(); x <= device.right(); ++x)
-            if (image.pixel(x, y) == colour)
-                found |= QRect(QPoint(x, y) / ratio, QSize(1, 1));
-    return found;
-}
-
-bool contains(const QImage &image, QRect logical, QRgb colour)
-{
-    return !extentOf(image, logical, colour).isNull();
-}
 
 // Every colour role its own colour, so that a colour shown tells its role.
 QPalette distinctPalette()
@@ -118,9 +97,11 @@ private slots:
     void buttonFaces();
 
 private:
+    void open();
     QWidget *component(const QString &name) const;
     static QString captionOf(const QWidget *widget);
 
+    std::unique_ptr<StepperFixture> window;
     TForm1 *form = nullptr;
     QPalette startPalette;
 };
@@ -130,17 +111,22 @@ void tst_Window::initTestCase()
     startPalette = QApplication::palette();
 }
 
+void tst_Window::open()
+{
+    window = std::make_unique<StepperFixture>();
+    form = &window->form;
+    QVERIFY(window->show());
+}
+
 void tst_Window::init()
 {
-    form = new TForm1;
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    open();
 }
 
 void tst_Window::cleanup()
 {
-    delete form;
     form = nullptr;
+    window.reset();
     QApplication::setPalette(startPalette);
 }
 
@@ -286,20 +272,20 @@ void tst_Window::backgrounds()
     auto *panel = qobject_cast<TPanel *>(component(name));
     QVERIFY(panel);
     QCOMPARE(panel->color(), color);
-    QCOMPARE(pixelAt(panel->grab().toImage(), inside), color.rgb());
+    QCOMPARE(PixelAt(panel->grab().toImage(), inside), color.rgb());
 }
 
 void tst_Window::startState()
 {
-    QCOMPARE(form->windowTitle(), QStringLiteral("Циклы со счетчиком. Случайные числа."));
-    QCOMPARE(form->size(), QSize(854, 533));
+    QCOMPARE(form->windowTitle(), Lesson::title);
+    QCOMPARE(form->size(), Lesson::windowSize);
     QCOMPARE(form->minimumSize(), form->maximumSize());
     QCOMPARE(form->PageControl1->activePage(), form->Демонстрация);
     QVERIFY(form->Демонстрация->isVisible());
     QVERIFY(!form->TabSheet2->isVisible());
 
-    QCOMPARE(form->z_i->caption(), QStringLiteral("?!"));
-    QCOMPARE(form->z_a->caption(), QStringLiteral("?!"));
+    QCOMPARE(form->z_i->caption(), Lesson::noValue);
+    QCOMPARE(form->z_a->caption(), Lesson::noValue);
     QCOMPARE(form->mOut->toPlainText(), QString());
     QCOMPARE(form->mOut->lineCount(), 0);
     QCOMPARE(form->mOut->color(), clCream);
@@ -315,7 +301,7 @@ void tst_Window::startState()
     for (TLabel *label : {form->Label1, form->Label2, form->Label3, form->Label8})
         QVERIFY2(!label->isEnabled(), qPrintable(label->objectName()));
     QVERIFY(form->Label4->isEnabled());
-    QCOMPARE(TForm1TestAccess::codeLines(*form).size(), 11);
+    QCOMPARE(TForm1TestAccess::codeLines(*form).size(), Lesson::program.size());
 }
 
 void tst_Window::textsAreReadOnlyAndCopyable_data()
@@ -323,11 +309,8 @@ void tst_Window::textsAreReadOnlyAndCopyable_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("copy tab") << "Memo1"
-                              << QStringLiteral("program lab;\nvar \n  i, a: integer;\nbegin\n  randomize;\n"
-                                                "  for i := 1 to 10 do\n  begin \n    a := random(100); \n"
-                                                "    write(a:3);\n  end;\nend.");
-    QTest::newRow("screen") << "mOut" << QStringLiteral(" 42 7\nПрограмма закончена...");
+    QTest::newRow("copy tab") << "Memo1" << Lesson::program.join(QLatin1Char('\n'));
+    QTest::newRow("screen") << "mOut" << QStringLiteral(" 42 7\n") + Lesson::closingLine;
 }
 
 void tst_Window::textsAreReadOnlyAndCopyable()
@@ -366,8 +349,8 @@ void tst_Window::rendering()
     const QImage image = form->grab().toImage();
 
     auto at = [this](QWidget *widget, QPoint local) { return widget->mapTo(form, local); };
-    auto pixel = [&image](QPoint p) { return pixelAt(image, p); };
-    auto contains = [&image](QRect r, QRgb colour) { return ::contains(image, r, colour); };
+    auto pixel = [&image](QPoint p) { return PixelAt(image, p); };
+    auto contains = [&image](QRect r, QRgb colour) { return Shows(image, r, colour); };
 
     const QList<TLabel *> &lines = A::codeLines(*form);
     TLabel *line6 = lines.at(5);
@@ -382,11 +365,11 @@ void tst_Window::rendering()
 
     // Grey line numbers, level with their lines.
     const QRect numbers(at(form->NPanel, {0, line6->y()}), QSize(form->NPanel->width(), line6->height()));
-    QVERIFY(contains(numbers, qRgb(233, 233, 233)));
+    QVERIFY(contains(numbers, Lesson::lineNumberColor.rgb()));
 
     // The cells' marks and their maroon values.
     QCOMPARE(pixel(at(form->z_i, {8, 8})), clYellow.rgb());
-    QCOMPARE(pixel(at(form->z_a, {8, 8})), readColor.rgb());
+    QCOMPARE(pixel(at(form->z_a, {8, 8})), Lesson::readColor.rgb());
     QVERIFY(contains(QRect(at(form->z_i, {0, 0}), form->z_i->size()), clMaroon.rgb()));
 
     // The screen's background.
@@ -434,7 +417,7 @@ void tst_Window::edgesReachTheBorder()
 
     QWidget *widget = component(name);
     const QImage image = form->grab().toImage();
-    QCOMPARE(QColor(pixelAt(image, widget->mapTo(form, at))).name(),
+    QCOMPARE(QColor(PixelAt(image, widget->mapTo(form, at))).name(),
              QApplication::palette().color(QPalette::ColorRole(role)).name());
 }
 
@@ -456,15 +439,16 @@ void tst_Window::systemColours()
         QApplication::setPalette(palette);
         QCoreApplication::sendPostedEvents();
     } else {
-        delete form;
+        form = nullptr;
+        window.reset();
         QApplication::setPalette(palette);
-        form = new TForm1;
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
+        open();
+        if (QTest::currentTestFailed())
+            return;
     }
     TForm1TestAccess::MarkCellWritten(*form, form->z_a);
     const QImage image = form->grab().toImage();
-    auto shown = [&](QWidget *widget, QPoint local) { return QColor(pixelAt(image, widget->mapTo(form, local))).name(); };
+    auto shown = [&](QWidget *widget, QPoint local) { return QColor(PixelAt(image, widget->mapTo(form, local))).name(); };
 
     // The untouched cell in the tooltip background, the memory area in the
     // button face, the bevels and edges in their shadows and highlights.
@@ -484,18 +468,18 @@ void tst_Window::systemColours()
     QCOMPARE(shown(form->mOut, {form->mOut->width() / 2, form->mOut->height() / 2}), clCream.value().name());
 
     const QRect memory(form->Label3->mapTo(form, QPoint(0, 0)), form->Label3->size());
-    QVERIFY(contains(image, memory, palette.color(QPalette::Dark).rgb()));
-    QVERIFY(contains(image, memory, palette.color(QPalette::Light).rgb()));
+    QVERIFY(Shows(image, memory, palette.color(QPalette::Dark).rgb()));
+    QVERIFY(Shows(image, memory, palette.color(QPalette::Light).rgb()));
     const QRect task(form->Label4->mapTo(form, QPoint(0, 0)), form->Label4->size());
-    QVERIFY(contains(image, task, palette.color(QPalette::WindowText).rgb()));
+    QVERIFY(Shows(image, task, palette.color(QPalette::WindowText).rgb()));
     const QRect line(form->CodePanel->mapTo(form, QPoint(0, 0)), QSize(form->CodePanel->width(), 29));
-    QVERIFY(contains(image, line, palette.color(QPalette::WindowText).rgb()));
+    QVERIFY(Shows(image, line, palette.color(QPalette::WindowText).rgb()));
 }
 
 void tst_Window::taskLineIsCentred()
 {
     const QImage image = form->Label4->grab().toImage();
-    const QRgb background = pixelAt(image, {0, 0});
+    const QRgb background = PixelAt(image, {0, 0});
     int left = image.width();
     int right = -1;
     for (int y = 0; y < image.height(); ++y)
@@ -543,7 +527,7 @@ void tst_Window::embossedCaptions()
     QVERIFY2(textUpLeft > 10 && textUpLeft > 4 * textDownRight,
              qPrintable(QStringLiteral("copy pixels with the text up-left %1, down-right %2").arg(textUpLeft).arg(textDownRight)));
     const QRect all(QPoint(0, 0), image.deviceIndependentSize().toSize());
-    QVERIFY(!contains(image, all, clWindowText().rgb()));
+    QVERIFY(!Shows(image, all, clWindowText().rgb()));
 }
 
 void tst_Window::buttonFaces_data()
@@ -608,9 +592,9 @@ void tst_Window::buttonFaces()
     QColor ink;
     double strongest = 0;
     for (int y = 3; y < button->height() - 3; ++y) {
-        const QColor face(pixelAt(image, {glyphEnd, y}));
+        const QColor face(PixelAt(image, {glyphEnd, y}));
         for (int x = glyphEnd; x < button->width() - 3; ++x) {
-            const QColor pixel(pixelAt(image, {x, y}));
+            const QColor pixel(PixelAt(image, {x, y}));
             if (ContrastRatio(pixel, face) > strongest) {
                 strongest = ContrastRatio(pixel, face);
                 ink = pixel;
