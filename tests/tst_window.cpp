@@ -98,6 +98,7 @@ private slots:
 
 private:
     void open();
+    void useDistinctPalette(bool atRunTime);
     QWidget *component(const QString &name) const;
     static QString captionOf(const QWidget *widget);
 
@@ -376,45 +377,82 @@ void tst_Window::rendering()
     QCOMPARE(pixel(at(form->mOut, {form->mOut->width() / 2, form->mOut->height() / 2})), clCream.rgb());
 }
 
+void tst_Window::useDistinctPalette(bool atRunTime)
+{
+    if (atRunTime) {
+        form->grab();
+        QApplication::setPalette(distinctPalette());
+        QCoreApplication::sendPostedEvents();
+        return;
+    }
+    form = nullptr;
+    window.reset();
+    QApplication::setPalette(distinctPalette());
+    open();
+}
+
 void tst_Window::edgesReachTheBorder_data()
 {
+    QTest::addColumn<QString>("palette");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<int>("role");
 
-    // The cells: a sunken 3-D edge (shadow and dark shadow top-left,
-    // highlight and light bottom-right), then a raised bevel, out to the
-    // last column and row.
-    const int dark = QPalette::Dark, light = QPalette::Light;
-    QTest::newRow("cell outer left") << "z_i" << QPoint(0, 40) << dark;
-    QTest::newRow("cell inner left") << "z_i" << QPoint(1, 40) << int(QPalette::Shadow);
-    QTest::newRow("cell bevel left") << "z_i" << QPoint(2, 40) << light;
-    QTest::newRow("cell outer top") << "z_a" << QPoint(60, 0) << dark;
-    QTest::newRow("cell outer right") << "z_i" << QPoint(119, 40) << light;
-    QTest::newRow("cell inner right") << "z_i" << QPoint(118, 40) << int(QPalette::Midlight);
-    QTest::newRow("cell bevel right") << "z_i" << QPoint(117, 40) << dark;
-    QTest::newRow("cell outer bottom") << "z_a" << QPoint(60, 80) << light;
-    QTest::newRow("cell inner bottom") << "z_a" << QPoint(60, 79) << int(QPalette::Midlight);
-    QTest::newRow("cell bevel bottom") << "z_a" << QPoint(60, 78) << dark;
-    // Raised panels: highlight top-left, shadow on their last column and row.
-    QTest::newRow("task panel top") << "Panel7" << QPoint(400, 0) << light;
-    QTest::newRow("task panel right") << "Panel7" << QPoint(845, 13) << dark;
-    QTest::newRow("task panel bottom") << "Panel7" << QPoint(400, 26) << dark;
-    QTest::newRow("code frame left") << "Panel8" << QPoint(0, 200) << light;
-    QTest::newRow("code frame right beside the code") << "Panel8" << QPoint(319, 200) << dark;
-    QTest::newRow("code frame bottom") << "Panel8" << QPoint(100, 435) << dark;
-    QTest::newRow("memory area right") << "Panel2" << QPoint(525, 300) << dark;
-    QTest::newRow("memory area bottom") << "Panel2" << QPoint(300, 435) << dark;
-    QTest::newRow("button bar right") << "Panel6" << QPoint(845, 10) << dark;
-    QTest::newRow("button bar bottom") << "Panel6" << QPoint(500, 41) << dark;
+    struct Edge
+    {
+        const char *row;
+        const char *name;
+        QPoint at;
+        QPalette::ColorRole role;
+    };
+    using R = QPalette::ColorRole;
+    const Edge edges[] = {
+        // The cells: a sunken 3-D edge (shadow and dark shadow top-left,
+        // highlight and light bottom-right), then a raised bevel, out to the
+        // last column and row.
+        {"cell outer left", "z_i", {0, 40}, R::Dark},
+        {"cell inner left", "z_i", {1, 40}, R::Shadow},
+        {"cell bevel left", "z_i", {2, 40}, R::Light},
+        {"cell outer top", "z_a", {60, 0}, R::Dark},
+        {"cell outer right", "z_i", {119, 40}, R::Light},
+        {"cell inner right", "z_i", {118, 40}, R::Midlight},
+        {"cell bevel right", "z_i", {117, 40}, R::Dark},
+        {"cell outer bottom", "z_a", {60, 80}, R::Light},
+        {"cell inner bottom", "z_a", {60, 79}, R::Midlight},
+        {"cell bevel bottom", "z_a", {60, 78}, R::Dark},
+        // Raised panels: highlight top-left, shadow on their last column and row.
+        {"task panel top", "Panel7", {400, 0}, R::Light},
+        {"task panel right", "Panel7", {845, 13}, R::Dark},
+        {"task panel bottom", "Panel7", {400, 26}, R::Dark},
+        {"code frame left", "Panel8", {0, 200}, R::Light},
+        {"code frame right beside the code", "Panel8", {319, 200}, R::Dark},
+        {"code frame bottom", "Panel8", {100, 435}, R::Dark},
+        {"memory area left", "Panel2", {0, 100}, R::Light},
+        {"memory area right", "Panel2", {525, 300}, R::Dark},
+        {"memory area bottom", "Panel2", {300, 435}, R::Dark},
+        {"button bar right", "Panel6", {845, 10}, R::Dark},
+        {"button bar bottom", "Panel6", {500, 41}, R::Dark},
+    };
+    // In the desktop's palette, and in one whose every role has a colour of
+    // its own, set before the window is made or changed while it shows.
+    for (const char *palette : {"desktop", "distinct at start", "distinct at run time"})
+        for (const Edge &edge : edges)
+            QTest::newRow(qPrintable(QStringLiteral("%1 palette: %2").arg(palette, edge.row)))
+                << palette << edge.name << edge.at << int(edge.role);
 }
 
 void tst_Window::edgesReachTheBorder()
 {
+    QFETCH(QString, palette);
     QFETCH(QString, name);
     QFETCH(QPoint, at);
     QFETCH(int, role);
 
+    if (palette.startsWith(QLatin1String("distinct"))) {
+        useDistinctPalette(palette.endsWith(QLatin1String("run time")));
+        if (QTest::currentTestFailed())
+            return;
+    }
     QWidget *widget = component(name);
     const QImage image = form->grab().toImage();
     QCOMPARE(QColor(PixelAt(image, widget->mapTo(form, at))).name(),
@@ -433,36 +471,22 @@ void tst_Window::systemColours()
 {
     QFETCH(bool, atRunTime);
 
+    useDistinctPalette(atRunTime);
+    if (QTest::currentTestFailed())
+        return;
     const QPalette palette = distinctPalette();
-    if (atRunTime) {
-        form->grab();
-        QApplication::setPalette(palette);
-        QCoreApplication::sendPostedEvents();
-    } else {
-        form = nullptr;
-        window.reset();
-        QApplication::setPalette(palette);
-        open();
-        if (QTest::currentTestFailed())
-            return;
-    }
     TForm1TestAccess::MarkCellWritten(*form, form->z_a);
     const QImage image = form->grab().toImage();
     auto shown = [&](QWidget *widget, QPoint local) { return QColor(PixelAt(image, widget->mapTo(form, local))).name(); };
 
     // The untouched cell in the tooltip background, the memory area in the
-    // button face, the bevels and edges in their shadows and highlights.
+    // button face (its edges are checked with the others).
     QCOMPARE(shown(form->z_i, {8, 8}), palette.color(QPalette::ToolTipBase).name());
     QCOMPARE(shown(form->z_a, {8, 8}), clYellow.value().name());
     QCOMPARE(shown(form->Panel2, {20, 100}), palette.color(QPalette::Button).name());
     // The form itself, seen beside the tab captions, in the button face too.
     QCOMPARE(shown(form->PageControl1, {form->PageControl1->width() - 20, 4}),
              palette.color(QPalette::Button).name());
-    QCOMPARE(shown(form->Panel2, {0, 100}), palette.color(QPalette::Light).name());
-    QCOMPARE(shown(form->z_i, {0, 40}), palette.color(QPalette::Dark).name());
-    QCOMPARE(shown(form->z_i, {119, 40}), palette.color(QPalette::Light).name());
-    QCOMPARE(shown(form->z_i, {1, 40}), palette.color(QPalette::Shadow).name());
-    QCOMPARE(shown(form->z_i, {118, 40}), palette.color(QPalette::Midlight).name());
     // Fixed colours stay what they are.
     QCOMPARE(shown(form->CodePanel, {200, 400}), clWhite.value().name());
     QCOMPARE(shown(form->mOut, {form->mOut->width() / 2, form->mOut->height() / 2}), clCream.value().name());
