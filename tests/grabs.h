@@ -62,6 +62,29 @@ inline bool Shows(const QImage &image, const QRect &logical, QRgb colour)
     return !ExtentOf(image, logical, colour).isNull();
 }
 
+// A device rectangle as the logical one that covers it.
+inline QRect LogicalArea(const QImage &image, const QRect &device)
+{
+    const qreal ratio = image.devicePixelRatio();
+    const QPoint topLeft(qFloor(device.left() / ratio), qFloor(device.top() / ratio));
+    const QPoint bottomRight(qCeil((device.right() + 1) / ratio) - 1, qCeil((device.bottom() + 1) / ratio) - 1);
+    return QRect(topLeft, bottomRight);
+}
+
+// Where a logical area shows anything but its commonest colour: the extent of
+// a text's ink on its background, as a logical rectangle (null if none).
+inline QRect InkExtent(const QImage &image, const QRect &logical)
+{
+    const QRgb background = Commonest(ColourCounts(image, logical));
+    const QRect area = DeviceArea(image, logical) & image.rect();
+    QRect ink;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) != background)
+                ink |= QRect(x, y, 1, 1);
+    return ink.isNull() ? QRect() : LogicalArea(image, ink);
+}
+
 // The glyph file a button shows, by its caption (res/ names them so), at the
 // grab's density and as the button's state shows it.
 inline Picture GlyphOf(const TBitBtn *button, qreal ratio)
@@ -98,15 +121,6 @@ inline std::optional<ButtonFace> FindButtonFace(const QImage &grab, const Pictur
     if (face.caption.isNull())
         return std::nullopt;
     return face;
-}
-
-// A device rectangle as the logical one that covers it.
-inline QRect LogicalArea(const QImage &image, const QRect &device)
-{
-    const qreal ratio = image.devicePixelRatio();
-    const QPoint topLeft(qFloor(device.left() / ratio), qFloor(device.top() / ratio));
-    const QPoint bottomRight(qCeil((device.right() + 1) / ratio) - 1, qCeil((device.bottom() + 1) / ratio) - 1);
-    return QRect(topLeft, bottomRight);
 }
 
 #endif

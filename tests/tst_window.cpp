@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -74,8 +75,13 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void layout_data();
-    void layout();
+    void arrangement_data();
+    void arrangement();
+    void freeMeasures_data();
+    void freeMeasures();
+    void captions_data();
+    void captions();
+    void nothingCutOffOrOverlapping();
     void fonts_data();
     void fonts();
     void backgrounds_data();
@@ -100,6 +106,8 @@ private:
     void open();
     void useDistinctPalette(bool atRunTime);
     QWidget *component(const QString &name) const;
+    QRect inWindow(const QWidget *widget) const;
+    QRect clientInWindow(const QWidget *container) const;
     static QString captionOf(const QWidget *widget);
 
     std::unique_ptr<StepperFixture> window;
@@ -135,6 +143,8 @@ QWidget *tst_Window::component(const QString &name) const
 {
     if (name == QLatin1String("Form1"))
         return form;
+    if (name == QLatin1String("tabs"))
+        return form->PageControl1->tabBar();
     return form->findChild<QWidget *>(name);
 }
 
@@ -151,61 +161,297 @@ QString tst_Window::captionOf(const QWidget *widget)
     return {};
 }
 
-void tst_Window::layout_data()
+QRect tst_Window::inWindow(const QWidget *widget) const
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("at");
-    QTest::addColumn<QString>("caption");
-
-    auto row = [](const char *name, const char *parent, QRect at, const QString &caption = {}) {
-        QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(parent) << at << caption;
-    };
-    row("PageControl1", "Form1", {0, 0, 854, 533});
-    row("Демонстрация", "PageControl1", {4, 24, 846, 505}, QStringLiteral("Демонстрация"));
-    row("TabSheet2", "PageControl1", {4, 24, 846, 505}, QStringLiteral("Скопировать текст программы"));
-    row("Panel7", "Демонстрация", {0, 0, 846, 27});
-    row("Label4", "Panel7", {1, 1, 844, 25},
-        QStringLiteral("Задание: вывести на экран 10 случайных чисел от 0 до 99."));
-    row("Panel6", "Демонстрация", {0, 463, 846, 42});
-    row("bbStart", "Panel6", {0, 1, 81, 40}, QStringLiteral("Start"));
-    row("bbNext", "Panel6", {81, 1, 75, 40}, QStringLiteral("Next"));
-    row("bbStop", "Panel6", {156, 1, 75, 40}, QStringLiteral("Stop"));
-    row("bbAuto", "Panel6", {249, 1, 81, 40}, QStringLiteral("Auto"));
-    row("bbPauseAuto", "Panel6", {330, 1, 81, 40}, QStringLiteral("Pause"));
-    row("Label9", "Panel6", {663, 25, 180, 13}, QStringLiteral("Урок «Циклы со счетчиком»"));
-    row("Panel8", "Демонстрация", {0, 27, 320, 436});
-    row("NPanel", "Panel8", {1, 1, 30, 434});
-    row("Panel1", "Panel8", {31, 1, 15, 434});
-    row("CodePanel", "Panel8", {46, 1, 273, 434});
-    row("Panel2", "Демонстрация", {320, 27, 526, 436});
-    row("Label3", "Panel2", {4, 2, 520, 23}, QStringLiteral("Память:"));
-    row("Label1", "Panel2", {151, 37, 21, 29}, QStringLiteral("I:"));
-    row("Label2", "Panel2", {274, 37, 25, 29}, QStringLiteral("A:"));
-    row("z_i", "Panel2", {148, 71, 120, 81}, QStringLiteral("?!"));
-    row("z_a", "Panel2", {271, 71, 120, 81}, QStringLiteral("?!"));
-    row("Panel5", "Panel2", {1, 169, 524, 266});
-    row("Label8", "Panel5", {3, 1, 520, 23}, QStringLiteral("Экран:"));
-    row("mOut", "Panel5", {0, 25, 524, 241});
-    row("Memo1", "TabSheet2", {0, 0, 846, 505});
+    return QRect(widget->mapTo(form, QPoint(0, 0)), widget->size());
 }
 
-void tst_Window::layout()
+// What a container leaves its children: inside a panel's edges and bevels.
+QRect tst_Window::clientInWindow(const QWidget *container) const
 {
-    QFETCH(QString, name);
-    QFETCH(QString, parent);
-    QFETCH(QRect, at);
-    QFETCH(QString, caption);
+    const QRect client = qobject_cast<const TPanel *>(container)
+                             ? container->rect().marginsRemoved(container->layout()->contentsMargins())
+                             : container->rect();
+    return client.translated(container->mapTo(form, QPoint(0, 0)));
+}
+
+void tst_Window::arrangement_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("relation");
+    QTest::addColumn<QString>("second");
+
+    auto row = [](const char *name, const char *first, const char *relation, const char *second) {
+        QTest::newRow(name) << QString::fromUtf8(first) << QString::fromUtf8(relation) << QString::fromUtf8(second);
+    };
+    // The tabs over a page area framed evenly; each page fills it.
+    row("page control fills the window", "PageControl1", "fills", "Form1");
+    row("demonstration page below the tabs", "Демонстрация", "below", "tabs");
+    row("demonstration page framed evenly", "Демонстрация", "framed evenly in", "PageControl1");
+    row("copy page framed evenly", "TabSheet2", "framed evenly in", "PageControl1");
+    row("copy page where the demonstration page is", "TabSheet2", "same place as", "Демонстрация");
+    row("copy text fills its page", "Memo1", "fills", "TabSheet2");
+    // The demonstration page: the task above, the buttons below, between
+    // them the code frame on the left and the memory area beside it.
+    row("task bar along the page's top", "Panel7", "top of", "Демонстрация");
+    row("task line fills its bar", "Label4", "fills", "Panel7");
+    row("button bar along the page's bottom", "Panel6", "bottom of", "Демонстрация");
+    row("code frame under the task bar", "Panel7", "above", "Panel8");
+    row("code frame over the button bar", "Panel8", "above", "Panel6");
+    row("code frame on the page's left", "Panel8", "left side of", "Демонстрация");
+    row("memory area beside the code frame", "Panel8", "beside", "Panel2");
+    row("memory area on the page's right", "Panel2", "right side of", "Демонстрация");
+    // The code frame: line numbers, a gap, the code.
+    row("numbers on the frame's left", "NPanel", "left side of", "Panel8");
+    row("numbers the frame's height", "NPanel", "spans the height of", "Panel8");
+    row("gap beside the numbers", "NPanel", "beside", "Panel1");
+    row("gap the frame's height", "Panel1", "spans the height of", "Panel8");
+    row("code beside the gap", "Panel1", "beside", "CodePanel");
+    row("code on the frame's right", "CodePanel", "right side of", "Panel8");
+    // The buttons: Start, Next and Stop side by side from the bar's left
+    // edge, Auto and Pause apart from them, all the bar's inner height;
+    // the lesson's credit right of them.
+    row("Start at the bar's left edge", "bbStart", "at the left edge of", "Panel6");
+    const char *buttons[] = {"bbStart", "bbNext", "bbStop", "bbAuto", "bbPauseAuto"};
+    for (size_t k = 0; k < std::size(buttons); ++k)
+        QTest::newRow(qPrintable(Lesson::captions.at(k) + QLatin1String(" the bar's inner height")))
+            << buttons[k] << "spans the height of" << "Panel6";
+    row("Next beside Start", "bbStart", "beside", "bbNext");
+    row("Stop beside Next", "bbNext", "beside", "bbStop");
+    row("Auto apart from Stop", "bbStop", "apart from", "bbAuto");
+    row("Pause beside Auto", "bbAuto", "beside", "bbPauseAuto");
+    row("Stop as large as Next", "bbStop", "same size as", "bbNext");
+    row("Auto as large as Start", "bbAuto", "same size as", "bbStart");
+    row("Pause as large as Start", "bbPauseAuto", "same size as", "bbStart");
+    row("credit line in the bar", "Label9", "inside", "Panel6");
+    row("credit line right of the buttons", "bbPauseAuto", "left of", "Label9");
+    // The memory area: its caption, the cells' names over the cells side by
+    // side, and the screen along the bottom under its own caption.
+    row("memory caption in the memory area", "Label3", "inside", "Panel2");
+    row("memory caption placed as the screen's", "Label3", "placed like", "Label8");
+    row("I label in the memory area", "Label1", "inside", "Panel2");
+    row("A label in the memory area", "Label2", "inside", "Panel2");
+    row("names below the memory caption", "Label1", "below", "Label3");
+    row("I label over cell i", "Label1", "over", "z_i");
+    row("A label over cell a", "Label2", "over", "z_a");
+    row("names alike over their cells", "Label2 z_a", "stand like", "Label1 z_i");
+    row("cell i in the memory area", "z_i", "inside", "Panel2");
+    row("cell a in the memory area", "z_a", "inside", "Panel2");
+    row("cells side by side", "z_i", "apart from", "z_a");
+    row("cells alike", "z_a", "same size as", "z_i");
+    row("screen area along the memory area's bottom", "Panel5", "bottom of", "Panel2");
+    row("screen area below the cells", "Panel5", "below", "z_i");
+    row("screen caption in the screen area", "Label8", "inside", "Panel5");
+    row("screen along the screen area's bottom", "mOut", "bottom of", "Panel5");
+    row("screen below its caption", "mOut", "below", "Label8");
+}
+
+void tst_Window::arrangement()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, relation);
+    QFETCH(QString, second);
 
     // The copy page is laid out when it is first shown.
     form->PageControl1->setActivePage(form->TabSheet2);
     form->PageControl1->setActivePage(form->Демонстрация);
 
-    QWidget *widget = component(name);
+    if (relation == QLatin1String("stand like")) {
+        // Two pairs: the first widget of each stands to the second alike.
+        const QStringList one = first.split(QLatin1Char(' '));
+        const QStringList other = second.split(QLatin1Char(' '));
+        auto offset = [this](const QStringList &pair) {
+            return inWindow(component(pair.at(0))).topLeft() - inWindow(component(pair.at(1))).topLeft();
+        };
+        QCOMPARE(offset(one), offset(other));
+        return;
+    }
+
+    const QWidget *a = component(first);
+    const QWidget *b = component(second);
+    QVERIFY2(a && b, qPrintable(first + QLatin1String(", ") + second));
+    const QRect r = inWindow(a);
+    const QRect s = inWindow(b);
+    // Relations to a container hold for a child of it, inside its client area.
+    const bool toContainer = QStringList{"fills", "top of", "bottom of", "left side of", "right side of",
+                                         "spans the height of", "at the left edge of", "inside",
+                                         "framed evenly in"}
+                                 .contains(relation);
+    const QRect client = clientInWindow(b);
+    if (toContainer) {
+        QCOMPARE(a->parentWidget(), b);
+        // The buttons reach over the bar's bevel at the sides.
+        if (!a->inherits("TBitBtn"))
+            QVERIFY2(client.contains(r), qPrintable(QStringLiteral("%1 outside %2").arg(first, second)));
+    }
+
+    if (relation == QLatin1String("fills")) {
+        QCOMPARE(r, client);
+    } else if (relation == QLatin1String("top of")) {
+        QCOMPARE(r.top(), client.top());
+        QCOMPARE(r.left(), client.left());
+        QCOMPARE(r.right(), client.right());
+    } else if (relation == QLatin1String("bottom of")) {
+        QCOMPARE(r.bottom(), client.bottom());
+        QCOMPARE(r.left(), client.left());
+        QCOMPARE(r.right(), client.right());
+    } else if (relation == QLatin1String("left side of")) {
+        QCOMPARE(r.left(), client.left());
+    } else if (relation == QLatin1String("right side of")) {
+        QCOMPARE(r.right(), client.right());
+    } else if (relation == QLatin1String("spans the height of")) {
+        QCOMPARE(r.top(), client.top());
+        QCOMPARE(r.bottom(), client.bottom());
+    } else if (relation == QLatin1String("at the left edge of")) {
+        QCOMPARE(r.left(), s.left());
+    } else if (relation == QLatin1String("inside")) {
+        // Checked above.
+    } else if (relation == QLatin1String("framed evenly in")) {
+        QVERIFY(s.contains(r));
+        const int left = r.left() - s.left();
+        QVERIFY(left > 0);
+        QCOMPARE(s.right() - r.right(), left);
+        QCOMPARE(s.bottom() - r.bottom(), left);
+    } else if (relation == QLatin1String("same place as")) {
+        QCOMPARE(r, s);
+    } else if (relation == QLatin1String("above")) {
+        // Directly above, from the same left edge.
+        QCOMPARE(r.bottom() + 1, s.top());
+        QCOMPARE(r.left(), s.left());
+    } else if (relation == QLatin1String("beside")) {
+        // Directly left of it, as high and at the same height.
+        QCOMPARE(r.right() + 1, s.left());
+        QCOMPARE(r.top(), s.top());
+        QCOMPARE(r.height(), s.height());
+    } else if (relation == QLatin1String("apart from")) {
+        // Left of it with a gap, as high and at the same height.
+        QVERIFY2(r.right() + 1 < s.left(), qPrintable(QStringLiteral("%1 reaches %2").arg(r.right()).arg(s.left())));
+        QCOMPARE(r.top(), s.top());
+        QCOMPARE(r.height(), s.height());
+    } else if (relation == QLatin1String("same size as")) {
+        QCOMPARE(r.size(), s.size());
+    } else if (relation == QLatin1String("left of")) {
+        QVERIFY2(r.right() < s.left(), qPrintable(QStringLiteral("%1 reaches %2").arg(r.right()).arg(s.left())));
+    } else if (relation == QLatin1String("below")) {
+        QVERIFY2(r.top() > s.bottom(), qPrintable(QStringLiteral("%1 reaches %2").arg(r.top()).arg(s.bottom())));
+    } else if (relation == QLatin1String("over")) {
+        // Above it with a gap, the name's ink beginning where the cell's
+        // inside begins (to a pixel: the faces' own bearings differ).
+        QVERIFY2(r.bottom() + 1 < s.top(), qPrintable(QStringLiteral("%1 reaches %2").arg(r.bottom()).arg(s.top())));
+        const QRect ink = InkExtent(form->grab().toImage(), r);
+        QVERIFY(!ink.isNull());
+        QVERIFY2(qAbs(ink.left() - client.left()) <= 1,
+                 qPrintable(QStringLiteral("ink at %1, the cell's inside at %2").arg(ink.left()).arg(client.left())));
+    } else if (relation == QLatin1String("placed like")) {
+        // Inset in its container's client area as the other one is in its own.
+        const QRect mine = clientInWindow(a->parentWidget());
+        const QRect theirs = clientInWindow(b->parentWidget());
+        QCOMPARE(r.topLeft() - mine.topLeft(), s.topLeft() - theirs.topLeft());
+        QCOMPARE(r.bottomRight() - mine.topRight(), s.bottomRight() - theirs.topRight());
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no relation \"%1\"").arg(relation)));
+    }
+}
+
+void tst_Window::freeMeasures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("measure");
+    QTest::addColumn<int>("pixels");
+
+    // What the relations leave to the design: the code frame's columns, the
+    // screen area's height, and where the credit line's box ends.
+    QTest::newRow("number column 30 px wide") << "NPanel" << "width" << 30;
+    QTest::newRow("15 px between the numbers and the code") << "Panel1" << "width" << 15;
+    QTest::newRow("screen area 266 px high") << "Panel5" << "height" << 266;
+    QTest::newRow("credit line 2 px in from the bar's right") << "Label9" << "right inset" << 2;
+    QTest::newRow("credit line 3 px up from the bar's bottom") << "Label9" << "bottom inset" << 3;
+}
+
+void tst_Window::freeMeasures()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, measure);
+    QFETCH(int, pixels);
+
+    const QWidget *widget = component(name);
     QVERIFY2(widget, qPrintable(name));
-    QCOMPARE(widget->parentWidget(), component(parent));
-    QCOMPARE(widget->geometry(), at);
+    const QRect r = inWindow(widget);
+    const QRect client = clientInWindow(widget->parentWidget());
+    if (measure == QLatin1String("width"))
+        QCOMPARE(r.width(), pixels);
+    else if (measure == QLatin1String("height"))
+        QCOMPARE(r.height(), pixels);
+    else if (measure == QLatin1String("right inset"))
+        QCOMPARE(client.right() - r.right(), pixels);
+    else if (measure == QLatin1String("bottom inset"))
+        QCOMPARE(client.bottom() - r.bottom(), pixels);
+    else
+        QFAIL(qPrintable(QStringLiteral("no measure \"%1\"").arg(measure)));
+}
+
+void tst_Window::captions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("demonstration tab") << "Демонстрация" << QStringLiteral("Демонстрация");
+    QTest::newRow("copy tab") << "TabSheet2" << QStringLiteral("Скопировать текст программы");
+    QTest::newRow("task line") << "Label4" << Lesson::task;
+    QTest::newRow("credit line") << "Label9" << QStringLiteral("Урок «Циклы со счетчиком»");
+    const char *buttons[] = {"bbStart", "bbNext", "bbStop", "bbAuto", "bbPauseAuto"};
+    for (size_t k = 0; k < std::size(buttons); ++k)
+        QTest::newRow(qPrintable(QStringLiteral("button %1").arg(Lesson::captions.at(k))))
+            << buttons[k] << Lesson::captions.at(k);
+    QTest::newRow("memory caption") << "Label3" << QStringLiteral("Память:");
+    QTest::newRow("I label") << "Label1" << QStringLiteral("I:");
+    QTest::newRow("A label") << "Label2" << QStringLiteral("A:");
+    QTest::newRow("cell i") << "z_i" << Lesson::noValue;
+    QTest::newRow("cell a") << "z_a" << Lesson::noValue;
+    QTest::newRow("screen caption") << "Label8" << QStringLiteral("Экран:");
+    // Containers show no caption of their own.
+    for (const char *name : {"Panel7", "Panel6", "Panel8", "NPanel", "Panel1", "CodePanel", "Panel2", "Panel5"})
+        QTest::newRow(name) << name << QString();
+}
+
+void tst_Window::captions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+
+    const QWidget *widget = component(name);
+    QVERIFY2(widget, qPrintable(name));
     QCOMPARE(captionOf(widget), caption);
+}
+
+void tst_Window::nothingCutOffOrOverlapping()
+{
+    // The window's own controls (the toolkit's, not the parts Qt builds them
+    // of) on each page as it shows: each wholly inside its container, and
+    // none over another.
+    auto named = [](const QWidget *widget) {
+        return widget->objectName().isEmpty() ? QStringLiteral("\"%1\"").arg(captionOf(widget)) : widget->objectName();
+    };
+    QStringList faults;
+    int seen = 0;
+    for (TTabSheet *page : {form->TabSheet2, form->Демонстрация}) {
+        form->PageControl1->setActivePage(page);
+        QList<const QWidget *> controls;
+        for (const QWidget *widget : form->findChildren<QWidget *>())
+            if (widget->isVisibleTo(form) && QByteArray(widget->metaObject()->className()).startsWith('T'))
+                controls.append(widget);
+        seen += controls.size();
+        for (const QWidget *control : std::as_const(controls)) {
+            if (!inWindow(control->parentWidget()).contains(inWindow(control)))
+                faults.append(named(control) + QLatin1String(" leaves ") + named(control->parentWidget()));
+            for (const QWidget *other : std::as_const(controls))
+                if (control < other && other->parentWidget() == control->parentWidget()
+                    && control->geometry().intersects(other->geometry()))
+                    faults.append(named(control) + QLatin1String(" over ") + named(other));
+        }
+    }
+    QVERIFY(seen > 40);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
 }
 
 void tst_Window::fonts_data()
