@@ -806,11 +806,14 @@ void tst_Window::buttonFaces_data()
     QTest::addColumn<QString>("glyph");
     QTest::addColumn<bool>("enabled");
 
-    QTest::newRow("Start enabled") << "bbStart" << "start" << true;
-    QTest::newRow("Next disabled") << "bbNext" << "next" << false;
-    QTest::newRow("Stop disabled") << "bbStop" << "stop" << false;
-    QTest::newRow("Auto enabled") << "bbAuto" << "auto" << true;
-    QTest::newRow("Pause disabled") << "bbPauseAuto" << "pause" << false;
+    // As the window starts; res/ names each glyph after its button's caption.
+    const char *buttons[] = {"bbStart", "bbNext", "bbStop", "bbAuto", "bbPauseAuto"};
+    for (size_t k = 0; k < std::size(buttons); ++k) {
+        const QString &caption = Lesson::captions.at(k);
+        const bool enabled = idleButtons.at(k) == QLatin1Char('1');
+        QTest::newRow(qPrintable(caption + (enabled ? QLatin1String(" enabled") : QLatin1String(" disabled"))))
+            << buttons[k] << caption.toLower() << enabled;
+    }
 }
 
 void tst_Window::buttonFaces()
@@ -829,44 +832,42 @@ void tst_Window::buttonFaces()
     const qreal ratio = image.devicePixelRatio();
     const QString density = ratio > 1 ? QStringLiteral("@2x") : QString();
     const Picture picture = glyphPicture(QStringLiteral(":/glyphs/%1%2.xpm").arg(glyph, density), enabled);
-    const std::optional<QPoint> found = picture.foundIn(image);
-    QVERIFY2(found.has_value(), "glyph not drawn");
-    const QPoint glyphAt = *found / ratio;
-    const int textWidth = TextWidth(button->font(), button->caption());
-    const int glyphWidth = 24;
-    constexpr int gap = 4;
-    // The glyph and the caption, 4 px apart, centred together in the button.
-    QCOMPARE(glyphAt.x(), (button->width() - glyphWidth - gap - textWidth) / 2);
-    QCOMPARE(glyphAt.y(), (button->height() - 24) / 2);
+    const std::optional<ButtonFace> face = FindButtonFace(image, picture);
+    QVERIFY2(face, "glyph or caption not drawn");
+    // In device pixels from here on.
+    const QRect glyphAt = face->glyph;
 
-    // The caption's ink starts 4 px after the glyph, plus its own bearing
-    // (counted in device pixels).
-    const int glyphEnd = glyphAt.x() + glyphWidth;
-    const int deviceEnd = glyphEnd * ratio;
-    int inkStart = image.width();
-    for (int y = 3 * ratio; y < image.height() - 3 * ratio; ++y) {
-        const QRgb face = image.pixel(deviceEnd, y);
-        for (int x = deviceEnd; x < image.width() - 3 * ratio; ++x)
-            if (image.pixel(x, y) != face) {
-                inkStart = qMin(inkStart, x);
-                break;
-            }
-    }
-    // Antialiased edges may differ by a device pixel at a higher density.
-    const int expected = qRound(gap * ratio) + leftBearing(button->font(), button->caption(), ratio);
-    QVERIFY2(qAbs(inkStart - deviceEnd - expected) < ratio,
-             qPrintable(QStringLiteral("ink %1 device px after the glyph, %2 expected").arg(inkStart - deviceEnd).arg(expected)));
+    // The glyph centred from top to bottom; an odd pixel left over goes below.
+    const int above = glyphAt.top();
+    const int below = image.height() - 1 - glyphAt.bottom();
+    QVERIFY2(below - above >= 0 && below - above <= ratio, qPrintable(QStringLiteral("%1 px above, %2 below").arg(above).arg(below)));
+
+    // The caption's ink starts the glyph's gap after it, plus its own
+    // bearing; antialiased edges may differ by a device pixel at a higher density.
+    const int inkStart = face->caption.left();
+    const int glyphEnd = glyphAt.right() + 1;
+    const int bearing = leftBearing(button->font(), button->caption(), ratio);
+    const int expected = qRound(Lesson::glyphGap * ratio) + bearing;
+    QVERIFY2(qAbs(inkStart - glyphEnd - expected) < ratio,
+             qPrintable(QStringLiteral("ink %1 device px after the glyph, %2 expected").arg(inkStart - glyphEnd).arg(expected)));
+
+    // The glyph and the caption centred together: as much room left of the
+    // glyph as right of the caption's advance, an odd pixel left over on the right.
+    const int textEnd = glyphEnd + qRound((Lesson::glyphGap + TextWidth(button->font(), button->caption())) * ratio);
+    const int left = glyphAt.left();
+    const int right = image.width() - textEnd;
+    QVERIFY2(right - left >= 0 && right - left <= ratio, qPrintable(QStringLiteral("%1 px left, %2 right").arg(left).arg(right)));
 
     // An enabled caption in the button text colour, a disabled one greyed:
     // its strongest ink is nearer the one colour than the other.
     QColor ink;
     double strongest = 0;
-    for (int y = 3; y < button->height() - 3; ++y) {
-        const QColor face(PixelAt(image, {glyphEnd, y}));
-        for (int x = glyphEnd; x < button->width() - 3; ++x) {
-            const QColor pixel(PixelAt(image, {x, y}));
-            if (ContrastRatio(pixel, face) > strongest) {
-                strongest = ContrastRatio(pixel, face);
+    for (int y = face->caption.top(); y <= face->caption.bottom(); ++y) {
+        const QColor background(image.pixel(glyphEnd, y));
+        for (int x = face->caption.left(); x <= face->caption.right(); ++x) {
+            const QColor pixel(image.pixel(x, y));
+            if (ContrastRatio(pixel, background) > strongest) {
+                strongest = ContrastRatio(pixel, background);
                 ink = pixel;
             }
         }
