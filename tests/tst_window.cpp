@@ -537,11 +537,7 @@ void tst_Window::startState()
     QCOMPARE(form->mOut->lineCount(), 0);
     QCOMPARE(form->mOut->color(), clCream);
 
-    QCOMPARE(form->bbStart->isEnabled(), true);
-    QCOMPARE(form->bbNext->isEnabled(), false);
-    QCOMPARE(form->bbStop->isEnabled(), false);
-    QCOMPARE(form->bbAuto->isEnabled(), true);
-    QCOMPARE(form->bbPauseAuto->isEnabled(), false);
+    QCOMPARE(window->buttons(), idleButtons);
     QCOMPARE(form->Timer1->enabled(), false);
     QCOMPARE(form->Timer1->interval(), 1000);
 
