@@ -39,4 +39,22 @@ inline constexpr TColor readColor(255, 194, 128);
 
 } // namespace Lesson
 
+#include <QSize>
+
+namespace Lesson {
+
+// The window's client area, which the learner cannot resize.
+inline constexpr QSize windowSize(854, 533);
+
+// What a memory cell shows while its variable has no value.
+inline const QString noValue = QStringLiteral("?!");
+
+// The grey of the line numbers beside the program.
+inline constexpr TColor lineNumberColor(233, 233, 233);
+
+// The space between a button's picture and its caption.
+inline constexpr int glyphGap = 4;
+
+} // namespace Lesson
+
 #endif

@@ -1,4 +1,6 @@
 #include "formaccess.h"
+#include "grabs.h"
+#include "lesson.h"
 #include "stepperfixture.h"
 #include "toolkit/tmemo.h"
 #include "toolkit/tpanel.h"
@@ -6,6 +8,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+
+#include <memory>
 
 using A = TForm1TestAccess;
 
@@ -18,7 +22,8 @@ private slots:
     void cleanup();
     void markCell_data();
     void markCell();
-    void markHelpers();
+    void marksSeenAfterClicks_data();
+    void marksSeenAfterClicks();
     void showCellValue_data();
     void showCellValue();
     void screen_data();
@@ -26,20 +31,21 @@ private slots:
     void screenWrapsLongLines();
 
 private:
+    std::unique_ptr<StepperFixture> window;
     TForm1 *form = nullptr;
 };
 
 void tst_Cells::init()
 {
-    form = new TForm1;
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    window = std::make_unique<StepperFixture>();
+    form = &window->form;
+    QVERIFY(window->show());
 }
 
 void tst_Cells::cleanup()
 {
-    delete form;
     form = nullptr;
+    window.reset();
 }
 
 void tst_Cells::markCell_data()
@@ -48,11 +54,11 @@ void tst_Cells::markCell_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<TColor>("color");
 
-    QTest::newRow("read") << 0 << -1 << readColor;
+    QTest::newRow("read") << 0 << -1 << Lesson::readColor;
     QTest::newRow("normal after written") << 1 << 0 << clInfoBk();
     QTest::newRow("written after read") << -1 << 1 << clYellow;
     QTest::newRow("unknown 2 keeps written") << 1 << 2 << clYellow;
-    QTest::newRow("unknown -2 keeps read") << -1 << -2 << readColor;
+    QTest::newRow("unknown -2 keeps read") << -1 << -2 << Lesson::readColor;
     QTest::newRow("unknown 100 keeps normal") << 0 << 100 << clInfoBk();
 }
 
@@ -66,19 +72,41 @@ void tst_Cells::markCell()
         A::MarkCell(*form, cell, before);
         A::MarkCell(*form, cell, mode);
         QCOMPARE(cell->color(), color);
-        QCOMPARE(cell->caption(), QStringLiteral("?!"));
+        QCOMPARE(cell->caption(), Lesson::noValue);
     }
 }
 
-void tst_Cells::markHelpers()
+void tst_Cells::marksSeenAfterClicks_data()
 {
-    A::MarkCellWritten(*form, form->z_a);
-    QCOMPARE(form->z_a->color(), clYellow);
-    QCOMPARE(form->z_i->color(), clInfoBk());
-    A::MarkCellRead(*form, form->z_a);
-    QCOMPARE(form->z_a->color(), readColor);
-    A::MarkCellNormal(*form, form->z_a);
-    QCOMPARE(form->z_a->color(), clInfoBk());
+    QTest::addColumn<QString>("clicks");
+    QTest::addColumn<TColor>("i");
+    QTest::addColumn<TColor>("a");
+
+    // Each step marks the cell it writes or reads and returns the other to normal.
+    QTest::newRow("both normal at the start") << "" << clInfoBk() << clInfoBk();
+    QTest::newRow("Start writes i") << "Start" << clYellow << clInfoBk();
+    QTest::newRow("drawing writes a, i normal again") << "Start,Next" << clInfoBk() << clYellow;
+    QTest::newRow("printing reads a") << "Start,Next,Next" << clInfoBk() << Lesson::readColor;
+    QTest::newRow("counting on writes i, a normal again") << "Start,Next,Next,Next" << clYellow << clInfoBk();
+    QTest::newRow("drawing again writes a") << "Start,Next,Next,Next,Next" << clInfoBk() << clYellow;
+    QTest::newRow("Stop after a write") << "Start,Next,Stop" << clInfoBk() << clInfoBk();
+    QTest::newRow("Stop after a read") << "Start,Next,Next,Stop" << clInfoBk() << clInfoBk();
+    QTest::newRow("end of the run") << QStringLiteral("Start") + QStringLiteral(",Next").repeated(31)
+                                    << clInfoBk() << clInfoBk();
+}
+
+void tst_Cells::marksSeenAfterClicks()
+{
+    QFETCH(QString, clicks);
+    QFETCH(TColor, i);
+    QFETCH(TColor, a);
+
+    window->clickAll(clicks);
+    const QImage image = form->grab().toImage();
+    // Inside the cell's edges and clear of its centred value.
+    auto shown = [&](const TPanel *cell) { return QColor(PixelAt(image, cell->mapTo(form, QPoint(8, 8)))).name(); };
+    QCOMPARE(shown(form->z_i), i.name());
+    QCOMPARE(shown(form->z_a), a.name());
 }
 
 void tst_Cells::showCellValue_data()
@@ -89,8 +117,8 @@ void tst_Cells::showCellValue_data()
     QTest::addColumn<TColor>("color");
 
     QTest::newRow("1 marked on normal") << 0 << "1" << true << clYellow;
-    QTest::newRow("unmarked keeps written") << 1 << "?!" << false << clYellow;
-    QTest::newRow("unmarked keeps read") << -1 << "42" << false << readColor;
+    QTest::newRow("unmarked keeps written") << 1 << Lesson::noValue << false << clYellow;
+    QTest::newRow("unmarked keeps read") << -1 << "42" << false << Lesson::readColor;
     QTest::newRow("marked over read") << -1 << "99" << true << clYellow;
     QTest::newRow("unmarked keeps normal") << 0 << "11" << false << clInfoBk();
 }
@@ -106,7 +134,7 @@ void tst_Cells::showCellValue()
     A::ShowCellValue(*form, form->z_i, text, markWritten);
     QCOMPARE(form->z_i->caption(), text);
     QCOMPARE(form->z_i->color(), color);
-    QCOMPARE(form->z_a->caption(), QStringLiteral("?!"));
+    QCOMPARE(form->z_a->caption(), Lesson::noValue);
     QCOMPARE(form->z_a->color(), clInfoBk());
 }
 
@@ -117,10 +145,10 @@ void tst_Cells::screen_data()
     QTest::addColumn<QStringList>("lines");
 
     QTest::newRow("append to empty") << "" << QStringList{"+  7", "+ 42"} << QStringList{"  7 42"};
-    QTest::newRow("add after appends") << "" << QStringList{"+  7", "+ 42", "=Программа закончена..."}
-                                       << QStringList{"  7 42", "Программа закончена..."};
-    QTest::newRow("add to empty") << "" << QStringList{"=Программа закончена..."}
-                                  << QStringList{"Программа закончена..."};
+    const QString closing = QLatin1Char('=') + Lesson::closingLine;
+    QTest::newRow("add after appends") << "" << QStringList{"+  7", "+ 42", closing}
+                                       << QStringList{"  7 42", Lesson::closingLine};
+    QTest::newRow("add to empty") << "" << QStringList{closing} << QStringList{Lesson::closingLine};
     QTest::newRow("append after added line") << "" << QStringList{"=first", "+ 5"}
                                              << QStringList{"first 5"};
     QTest::newRow("clear then append") << "old\nlines" << QStringList{"clear", "+  1"} << QStringList{"  1"};

@@ -1,9 +1,13 @@
 #include "formaccess.h"
+#include "lesson.h"
+#include "stepperfixture.h"
 #include "toolkit/tlabel.h"
 #include "toolkit/tmemo.h"
 #include "toolkit/tpanel.h"
 
 #include <QTest>
+
+#include <memory>
 
 using A = TForm1TestAccess;
 
@@ -25,20 +29,21 @@ private slots:
 private:
     QList<TLabel *> numberLabels() const;
 
+    std::unique_ptr<StepperFixture> window;
     TForm1 *form = nullptr;
 };
 
 void tst_CodeView::init()
 {
-    form = new TForm1;
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    window = std::make_unique<StepperFixture>();
+    form = &window->form;
+    QVERIFY(window->show());
 }
 
 void tst_CodeView::cleanup()
 {
-    delete form;
     form = nullptr;
+    window.reset();
 }
 
 QList<TLabel *> tst_CodeView::numberLabels() const
@@ -49,7 +54,7 @@ QList<TLabel *> tst_CodeView::numberLabels() const
 void tst_CodeView::builtFromCopyText()
 {
     const QStringList program = form->Memo1->lines();
-    QCOMPARE(program.size(), 11);
+    QCOMPARE(program, Lesson::program);
     const QList<TLabel *> &lines = A::codeLines(*form);
     QCOMPARE(lines.size(), program.size());
 
@@ -68,8 +73,8 @@ void tst_CodeView::builtFromCopyText()
         top += line->height();
     }
     // Leading and trailing spaces survive the build.
-    QCOMPARE(lines.at(7)->caption(), QStringLiteral("    a := random(100); "));
-    QCOMPARE(lines.at(1)->caption(), QStringLiteral("var "));
+    QCOMPARE(lines.at(7)->caption(), Lesson::program.at(7));
+    QCOMPARE(lines.at(1)->caption(), Lesson::program.at(1));
 }
 
 void tst_CodeView::numbersStandLevelWithLines()
@@ -80,7 +85,7 @@ void tst_CodeView::numbersStandLevelWithLines()
     for (int k = 0; k < numbers.size(); ++k) {
         TLabel *number = numbers.at(k);
         QCOMPARE(number->caption(), QString::number(k + 1));
-        QCOMPARE(number->fontColor(), TColor(233, 233, 233));
+        QCOMPARE(number->fontColor(), Lesson::lineNumberColor);
         QCOMPARE(number->font(), lines.at(k)->font());
         QCOMPARE(number->y(), lines.at(k)->y());
         QCOMPARE(number->height(), lines.at(k)->height());
@@ -138,9 +143,15 @@ void tst_CodeView::colorCodeLines_data()
 
     QTest::newRow("loop body") << TLineSet{6, 7, 8, 9, 10} << TLineSet{6, 7, 8, 9, 10};
     QTest::newRow("empty") << TLineSet{} << TLineSet{};
-    QTest::newRow("outside the program beside a line") << TLineSet{0, 5, 12, 255} << TLineSet{5};
     QTest::newRow("first and last") << TLineSet{1, 11} << TLineSet{1, 11};
-    QTest::newRow("beyond the set's range beside a line") << TLineSet{-5, 3, 256, 267} << TLineSet{3};
+    // Members that name no line colour none: not the nearest line (as a set
+    // clamped onto the program would), and they are not looked up as lines.
+    QTest::newRow("outside the program beside a line") << TLineSet{0, 5, 12, 255} << TLineSet{5};
+    // The set is one of 0 to 255, as Pascal's are: larger or negative members
+    // are not in it, and do not wrap round onto lines 1, 8 and 11 (as they
+    // would in a set kept as 256 bits, or as bytes).
+    QTest::newRow("beyond the set's range beside a line")
+        << TLineSet{-5, 3, 256, 257, 267, -248} << TLineSet{3};
 }
 
 void tst_CodeView::colorCodeLines()
@@ -154,7 +165,7 @@ void tst_CodeView::colorCodeLines()
     for (int k = 0; k < lines.size(); ++k)
         QCOMPARE(lines.at(k)->fontColor(), blue.contains(k + 1) ? clBlue : clBlack);
     for (TLabel *number : numberLabels())
-        QCOMPARE(number->fontColor(), TColor(233, 233, 233));
+        QCOMPARE(number->fontColor(), Lesson::lineNumberColor);
 }
 
 void tst_CodeView::highlightAndColourAreIndependent()

@@ -1,13 +1,11 @@
+#include "grabs.h"
 #include "stepperfixture.h"
-#include "toolkit/textmetrics.h"
 #include "toolkit/tpagecontrol.h"
 
 #include <QApplication>
 #include <QHash>
 #include <QTabBar>
 #include <QTest>
-
-#include <memory>
 
 // Every text the learner reads stays legible in the desktop's theme: after
 // Start, Next, Next the contrast of each text against the background it is
@@ -54,16 +52,8 @@ struct Contrast
 // background, which is the text in front.
 Contrast measure(const QImage &image, const QRect &logical, bool embossed)
 {
-    const qreal ratio = image.devicePixelRatio();
-    const QRect area(logical.topLeft() * ratio, logical.size() * ratio);
-    QHash<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb background = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > counts.value(background))
-            background = it.key();
+    const QHash<QRgb, int> counts = ColourCounts(image, logical);
+    const QRgb background = Commonest(counts);
     Contrast result;
     result.background = QColor(background);
     int commonest = 0;
@@ -168,13 +158,12 @@ void tst_Contrast::legible()
         QTabBar *tabs = form.PageControl1->tabBar();
         area = inForm(tabs, tabs->tabRect(text.back().digitValue() - 1).adjusted(4, 4, -4, -4));
     } else if (text.startsWith(QLatin1String("button"))) {
-        // The caption, right of the glyph and inside the focus frame.
+        // The caption's ink, where the button's own grab shows it.
         TBitBtn *button = f.button(text.mid(7));
-        const int textWidth = TextWidth(button->font(), button->caption());
-        const int textHeight = TextMetrics(button->font()).height;
-        const int left = (button->width() - 24 - 4 - textWidth) / 2 + 24 + 4;
-        const int top = (button->height() - textHeight) / 2;
-        area = inForm(button, QRect(left, top + 1, textWidth, textHeight - 2));
+        const QImage face = button->grab().toImage();
+        const std::optional<ButtonFace> shown = FindButtonFace(face, GlyphOf(button, face.devicePixelRatio()));
+        QVERIFY2(shown, "glyph or caption not found");
+        area = inForm(button, LogicalArea(face, shown->caption));
     } else if (text.startsWith(QLatin1String("code line"))) {
         const TLabel *line = TForm1TestAccess::codeLines(form).at(text.mid(10).toInt() - 1);
         area = inForm(line, line->rect());

@@ -1,3 +1,5 @@
+#include "grabs.h"
+#include "lesson.h"
 #include "stepperfixture.h"
 
 #include <QGuiApplication>
@@ -6,7 +8,6 @@
 
 #include <algorithm>
 #include <memory>
-
 
 // Runs at a screen scale factor of 2: the window keeps its layout in logical
 // pixels and is drawn at twice the density, glyphs and text alike.
@@ -47,10 +48,10 @@ void tst_HiDpi::cleanup()
 
 void tst_HiDpi::windowSize()
 {
-    QCOMPARE(f->form.size(), QSize(854, 533));
+    QCOMPARE(f->form.size(), Lesson::windowSize);
     QCOMPARE(f->form.devicePixelRatio(), 2.0);
     const QImage grab = f->form.grab().toImage();
-    QCOMPARE(grab.size(), QSize(1708, 1066));
+    QCOMPARE(grab.size(), Lesson::windowSize * 2);
     QCOMPARE(grab.devicePixelRatio(), 2.0);
 }
 
@@ -61,17 +62,18 @@ void tst_HiDpi::glyphsAtDoubleDensity_data()
     QTest::addColumn<bool>("started");
     QTest::addColumn<bool>("enabled");
 
-    // At the start and after Start every button is seen both enabled and disabled.
-    QTest::newRow("Start enabled at start") << "Start" << "start" << false << true;
-    QTest::newRow("Start disabled after Start") << "Start" << "start" << true << false;
-    QTest::newRow("Next disabled at start") << "Next" << "next" << false << false;
-    QTest::newRow("Next enabled after Start") << "Next" << "next" << true << true;
-    QTest::newRow("Stop disabled at start") << "Stop" << "stop" << false << false;
-    QTest::newRow("Stop enabled after Start") << "Stop" << "stop" << true << true;
-    QTest::newRow("Auto enabled at start") << "Auto" << "auto" << false << true;
-    QTest::newRow("Auto disabled after Start") << "Auto" << "auto" << true << false;
-    QTest::newRow("Pause disabled at start") << "Pause" << "pause" << false << false;
-    QTest::newRow("Pause enabled after Start") << "Pause" << "pause" << true << true;
+    // At the start and after Start every button is seen both enabled and
+    // disabled; res/ names each glyph after its button's caption.
+    for (const bool started : {false, true}) {
+        const QString &states = started ? manualButtons : idleButtons;
+        for (qsizetype k = 0; k < Lesson::captions.size(); ++k) {
+            const QString &caption = Lesson::captions.at(k);
+            const bool enabled = states.at(k) == QLatin1Char('1');
+            const QString name = QStringLiteral("%1 %2 %3").arg(caption, enabled ? "enabled" : "disabled",
+                                                                started ? "after Start" : "at start");
+            QTest::newRow(qPrintable(name)) << caption << caption.toLower() << started << enabled;
+        }
+    }
 }
 
 void tst_HiDpi::glyphsAtDoubleDensity()
@@ -119,17 +121,14 @@ void tst_HiDpi::textAtDoubleDensity()
     QVERIFY(widget);
     const QImage whole = widget->grab().toImage();
     QCOMPARE(whole.size(), widget->size() * 2);
-    const QImage grab = whole.copy(whole.rect().adjusted(2 * frame, 2 * frame, -2 * frame, -2 * frame));
+    const QRect inside = widget->rect().adjusted(frame, frame, -frame, -frame);
+    const QImage grab = whole.copy(DeviceArea(whole, inside));
 
     // Text drawn at the logical resolution and enlarged would fill every 2 x 2
     // block of device pixels with one colour; drawn at the device resolution,
     // many blocks along the strokes mix colours (fewer, the heavier the
     // strokes: the emboldened cell value mixes 40% of its blocks).
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < grab.height(); ++y)
-        for (int x = 0; x < grab.width(); ++x)
-            ++counts[grab.pixel(x, y)];
-    const QRgb background = std::max_element(counts.cbegin(), counts.cend()).key();
+    const QRgb background = Commonest(ColourCounts(whole, inside));
     int inked = 0;
     int mixed = 0;
     for (int y = 0; y + 1 < grab.height(); y += 2)

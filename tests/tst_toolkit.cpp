@@ -1,3 +1,4 @@
+#include "lesson.h"
 #include "toolkit/tbitbtn.h"
 #include "toolkit/tdocklayout.h"
 #include "toolkit/textmetrics.h"
@@ -239,9 +240,10 @@ void tst_Toolkit::glyphTransparency_data()
 {
     QTest::addColumn<QString>("resource");
 
-    for (const char *name : {"start", "next", "stop", "auto", "pause"})
+    // res/ names each button's glyph after its caption.
+    for (const QString &caption : Lesson::captions)
         for (const char *density : {"", "@2x"}) {
-            const QString resource = QStringLiteral(":/glyphs/%1%2.xpm").arg(name, density);
+            const QString resource = QStringLiteral(":/glyphs/%1%2.xpm").arg(caption.toLower(), density);
             QTest::newRow(qPrintable(resource)) << resource;
         }
 }
@@ -261,7 +263,7 @@ void tst_Toolkit::glyphTransparency()
 
     TBitBtn button(nullptr);
     button.resize(81, 40);
-    button.setCaption(QStringLiteral("Start"));
+    button.setCaption(Lesson::captions.first());
     button.setGlyph(resource);
     const QImage shown = button.grab().toImage();
     for (int y = 0; y < shown.height(); ++y)

@@ -1,4 +1,6 @@
 #include "formaccess.h"
+#include "grabs.h"
+#include "lesson.h"
 #include "stepperfixture.h"
 #include "toolkit/tbitbtn.h"
 #include "toolkit/tlabel.h"
@@ -14,36 +16,14 @@
 #include <QClipboard>
 #include <QFontInfo>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <memory>
+
 namespace {
-
-// Grabs are read in logical pixels, so the same checks hold at any scale factor.
-QRgb pixelAt(const QImage &image, QPoint logical)
-{
-    return image.pixel(logical * image.devicePixelRatio());
-}
-
-// The device pixels of the given colour inside a logical rectangle, as a
-// logical rectangle around them (null if there are none).
-QRect extentOf(const QImage &image, QRect logical, QRgb colour)
-{
-    const qreal ratio = image.devicePixelRatio();
-    const QRect device(logical.topLeft() * ratio, logical.size() * ratio);
-    QRect found;
-    for (int y = device.top(); y <= device.bottom(); ++y)
-        for (int x = device.left(); x <= device.right(); ++x)
-            if (image.pixel(x, y) == colour)
-                found |= QRect(QPoint(x, y) / ratio, QSize(1, 1));
-    return found;
-}
-
-bool contains(const QImage &image, QRect logical, QRgb colour)
-{
-    return !extentOf(image, logical, colour).isNull();
-}
 
 // Every colour role its own colour, so that a colour shown tells its role.
 QPalette distinctPalette()
@@ -95,8 +75,13 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void layout_data();
-    void layout();
+    void arrangement_data();
+    void arrangement();
+    void freeMeasures_data();
+    void freeMeasures();
+    void captions_data();
+    void captions();
+    void nothingCutOffOrOverlapping();
     void fonts_data();
     void fonts();
     void backgrounds_data();
@@ -118,9 +103,14 @@ private slots:
     void buttonFaces();
 
 private:
+    void open();
+    void useDistinctPalette(bool atRunTime);
     QWidget *component(const QString &name) const;
+    QRect inWindow(const QWidget *widget) const;
+    QRect clientInWindow(const QWidget *container) const;
     static QString captionOf(const QWidget *widget);
 
+    std::unique_ptr<StepperFixture> window;
     TForm1 *form = nullptr;
     QPalette startPalette;
 };
@@ -130,17 +120,22 @@ void tst_Window::initTestCase()
     startPalette = QApplication::palette();
 }
 
+void tst_Window::open()
+{
+    window = std::make_unique<StepperFixture>();
+    form = &window->form;
+    QVERIFY(window->show());
+}
+
 void tst_Window::init()
 {
-    form = new TForm1;
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    open();
 }
 
 void tst_Window::cleanup()
 {
-    delete form;
     form = nullptr;
+    window.reset();
     QApplication::setPalette(startPalette);
 }
 
@@ -148,6 +143,8 @@ QWidget *tst_Window::component(const QString &name) const
 {
     if (name == QLatin1String("Form1"))
         return form;
+    if (name == QLatin1String("tabs"))
+        return form->PageControl1->tabBar();
     return form->findChild<QWidget *>(name);
 }
 
@@ -164,61 +161,297 @@ QString tst_Window::captionOf(const QWidget *widget)
     return {};
 }
 
-void tst_Window::layout_data()
+QRect tst_Window::inWindow(const QWidget *widget) const
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("at");
-    QTest::addColumn<QString>("caption");
-
-    auto row = [](const char *name, const char *parent, QRect at, const QString &caption = {}) {
-        QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(parent) << at << caption;
-    };
-    row("PageControl1", "Form1", {0, 0, 854, 533});
-    row("Демонстрация", "PageControl1", {4, 24, 846, 505}, QStringLiteral("Демонстрация"));
-    row("TabSheet2", "PageControl1", {4, 24, 846, 505}, QStringLiteral("Скопировать текст программы"));
-    row("Panel7", "Демонстрация", {0, 0, 846, 27});
-    row("Label4", "Panel7", {1, 1, 844, 25},
-        QStringLiteral("Задание: вывести на экран 10 случайных чисел от 0 до 99."));
-    row("Panel6", "Демонстрация", {0, 463, 846, 42});
-    row("bbStart", "Panel6", {0, 1, 81, 40}, QStringLiteral("Start"));
-    row("bbNext", "Panel6", {81, 1, 75, 40}, QStringLiteral("Next"));
-    row("bbStop", "Panel6", {156, 1, 75, 40}, QStringLiteral("Stop"));
-    row("bbAuto", "Panel6", {249, 1, 81, 40}, QStringLiteral("Auto"));
-    row("bbPauseAuto", "Panel6", {330, 1, 81, 40}, QStringLiteral("Pause"));
-    row("Label9", "Panel6", {663, 25, 180, 13}, QStringLiteral("Урок «Циклы со счетчиком»"));
-    row("Panel8", "Демонстрация", {0, 27, 320, 436});
-    row("NPanel", "Panel8", {1, 1, 30, 434});
-    row("Panel1", "Panel8", {31, 1, 15, 434});
-    row("CodePanel", "Panel8", {46, 1, 273, 434});
-    row("Panel2", "Демонстрация", {320, 27, 526, 436});
-    row("Label3", "Panel2", {4, 2, 520, 23}, QStringLiteral("Память:"));
-    row("Label1", "Panel2", {151, 37, 21, 29}, QStringLiteral("I:"));
-    row("Label2", "Panel2", {274, 37, 25, 29}, QStringLiteral("A:"));
-    row("z_i", "Panel2", {148, 71, 120, 81}, QStringLiteral("?!"));
-    row("z_a", "Panel2", {271, 71, 120, 81}, QStringLiteral("?!"));
-    row("Panel5", "Panel2", {1, 169, 524, 266});
-    row("Label8", "Panel5", {3, 1, 520, 23}, QStringLiteral("Экран:"));
-    row("mOut", "Panel5", {0, 25, 524, 241});
-    row("Memo1", "TabSheet2", {0, 0, 846, 505});
+    return QRect(widget->mapTo(form, QPoint(0, 0)), widget->size());
 }
 
-void tst_Window::layout()
+// What a container leaves its children: inside a panel's edges and bevels.
+QRect tst_Window::clientInWindow(const QWidget *container) const
 {
-    QFETCH(QString, name);
-    QFETCH(QString, parent);
-    QFETCH(QRect, at);
-    QFETCH(QString, caption);
+    const QRect client = qobject_cast<const TPanel *>(container)
+                             ? container->rect().marginsRemoved(container->layout()->contentsMargins())
+                             : container->rect();
+    return client.translated(container->mapTo(form, QPoint(0, 0)));
+}
+
+void tst_Window::arrangement_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("relation");
+    QTest::addColumn<QString>("second");
+
+    auto row = [](const char *name, const char *first, const char *relation, const char *second) {
+        QTest::newRow(name) << QString::fromUtf8(first) << QString::fromUtf8(relation) << QString::fromUtf8(second);
+    };
+    // The tabs over a page area framed evenly; each page fills it.
+    row("page control fills the window", "PageControl1", "fills", "Form1");
+    row("demonstration page below the tabs", "Демонстрация", "below", "tabs");
+    row("demonstration page framed evenly", "Демонстрация", "framed evenly in", "PageControl1");
+    row("copy page framed evenly", "TabSheet2", "framed evenly in", "PageControl1");
+    row("copy page where the demonstration page is", "TabSheet2", "same place as", "Демонстрация");
+    row("copy text fills its page", "Memo1", "fills", "TabSheet2");
+    // The demonstration page: the task above, the buttons below, between
+    // them the code frame on the left and the memory area beside it.
+    row("task bar along the page's top", "Panel7", "top of", "Демонстрация");
+    row("task line fills its bar", "Label4", "fills", "Panel7");
+    row("button bar along the page's bottom", "Panel6", "bottom of", "Демонстрация");
+    row("code frame under the task bar", "Panel7", "above", "Panel8");
+    row("code frame over the button bar", "Panel8", "above", "Panel6");
+    row("code frame on the page's left", "Panel8", "left side of", "Демонстрация");
+    row("memory area beside the code frame", "Panel8", "beside", "Panel2");
+    row("memory area on the page's right", "Panel2", "right side of", "Демонстрация");
+    // The code frame: line numbers, a gap, the code.
+    row("numbers on the frame's left", "NPanel", "left side of", "Panel8");
+    row("numbers the frame's height", "NPanel", "spans the height of", "Panel8");
+    row("gap beside the numbers", "NPanel", "beside", "Panel1");
+    row("gap the frame's height", "Panel1", "spans the height of", "Panel8");
+    row("code beside the gap", "Panel1", "beside", "CodePanel");
+    row("code on the frame's right", "CodePanel", "right side of", "Panel8");
+    // The buttons: Start, Next and Stop side by side from the bar's left
+    // edge, Auto and Pause apart from them, all the bar's inner height;
+    // the lesson's credit right of them.
+    row("Start at the bar's left edge", "bbStart", "at the left edge of", "Panel6");
+    const char *buttons[] = {"bbStart", "bbNext", "bbStop", "bbAuto", "bbPauseAuto"};
+    for (size_t k = 0; k < std::size(buttons); ++k)
+        QTest::newRow(qPrintable(Lesson::captions.at(k) + QLatin1String(" the bar's inner height")))
+            << buttons[k] << "spans the height of" << "Panel6";
+    row("Next beside Start", "bbStart", "beside", "bbNext");
+    row("Stop beside Next", "bbNext", "beside", "bbStop");
+    row("Auto apart from Stop", "bbStop", "apart from", "bbAuto");
+    row("Pause beside Auto", "bbAuto", "beside", "bbPauseAuto");
+    row("Stop as large as Next", "bbStop", "same size as", "bbNext");
+    row("Auto as large as Start", "bbAuto", "same size as", "bbStart");
+    row("Pause as large as Start", "bbPauseAuto", "same size as", "bbStart");
+    row("credit line in the bar", "Label9", "inside", "Panel6");
+    row("credit line right of the buttons", "bbPauseAuto", "left of", "Label9");
+    // The memory area: its caption, the cells' names over the cells side by
+    // side, and the screen along the bottom under its own caption.
+    row("memory caption in the memory area", "Label3", "inside", "Panel2");
+    row("memory caption placed as the screen's", "Label3", "placed like", "Label8");
+    row("I label in the memory area", "Label1", "inside", "Panel2");
+    row("A label in the memory area", "Label2", "inside", "Panel2");
+    row("names below the memory caption", "Label1", "below", "Label3");
+    row("I label over cell i", "Label1", "over", "z_i");
+    row("A label over cell a", "Label2", "over", "z_a");
+    row("names alike over their cells", "Label2 z_a", "stand like", "Label1 z_i");
+    row("cell i in the memory area", "z_i", "inside", "Panel2");
+    row("cell a in the memory area", "z_a", "inside", "Panel2");
+    row("cells side by side", "z_i", "apart from", "z_a");
+    row("cells alike", "z_a", "same size as", "z_i");
+    row("screen area along the memory area's bottom", "Panel5", "bottom of", "Panel2");
+    row("screen area below the cells", "Panel5", "below", "z_i");
+    row("screen caption in the screen area", "Label8", "inside", "Panel5");
+    row("screen along the screen area's bottom", "mOut", "bottom of", "Panel5");
+    row("screen below its caption", "mOut", "below", "Label8");
+}
+
+void tst_Window::arrangement()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, relation);
+    QFETCH(QString, second);
 
     // The copy page is laid out when it is first shown.
     form->PageControl1->setActivePage(form->TabSheet2);
     form->PageControl1->setActivePage(form->Демонстрация);
 
-    QWidget *widget = component(name);
+    if (relation == QLatin1String("stand like")) {
+        // Two pairs: the first widget of each stands to the second alike.
+        const QStringList one = first.split(QLatin1Char(' '));
+        const QStringList other = second.split(QLatin1Char(' '));
+        auto offset = [this](const QStringList &pair) {
+            return inWindow(component(pair.at(0))).topLeft() - inWindow(component(pair.at(1))).topLeft();
+        };
+        QCOMPARE(offset(one), offset(other));
+        return;
+    }
+
+    const QWidget *a = component(first);
+    const QWidget *b = component(second);
+    QVERIFY2(a && b, qPrintable(first + QLatin1String(", ") + second));
+    const QRect r = inWindow(a);
+    const QRect s = inWindow(b);
+    // Relations to a container hold for a child of it, inside its client area.
+    const bool toContainer = QStringList{"fills", "top of", "bottom of", "left side of", "right side of",
+                                         "spans the height of", "at the left edge of", "inside",
+                                         "framed evenly in"}
+                                 .contains(relation);
+    const QRect client = clientInWindow(b);
+    if (toContainer) {
+        QCOMPARE(a->parentWidget(), b);
+        // The buttons reach over the bar's bevel at the sides.
+        if (!a->inherits("TBitBtn"))
+            QVERIFY2(client.contains(r), qPrintable(QStringLiteral("%1 outside %2").arg(first, second)));
+    }
+
+    if (relation == QLatin1String("fills")) {
+        QCOMPARE(r, client);
+    } else if (relation == QLatin1String("top of")) {
+        QCOMPARE(r.top(), client.top());
+        QCOMPARE(r.left(), client.left());
+        QCOMPARE(r.right(), client.right());
+    } else if (relation == QLatin1String("bottom of")) {
+        QCOMPARE(r.bottom(), client.bottom());
+        QCOMPARE(r.left(), client.left());
+        QCOMPARE(r.right(), client.right());
+    } else if (relation == QLatin1String("left side of")) {
+        QCOMPARE(r.left(), client.left());
+    } else if (relation == QLatin1String("right side of")) {
+        QCOMPARE(r.right(), client.right());
+    } else if (relation == QLatin1String("spans the height of")) {
+        QCOMPARE(r.top(), client.top());
+        QCOMPARE(r.bottom(), client.bottom());
+    } else if (relation == QLatin1String("at the left edge of")) {
+        QCOMPARE(r.left(), s.left());
+    } else if (relation == QLatin1String("inside")) {
+        // Checked above.
+    } else if (relation == QLatin1String("framed evenly in")) {
+        QVERIFY(s.contains(r));
+        const int left = r.left() - s.left();
+        QVERIFY(left > 0);
+        QCOMPARE(s.right() - r.right(), left);
+        QCOMPARE(s.bottom() - r.bottom(), left);
+    } else if (relation == QLatin1String("same place as")) {
+        QCOMPARE(r, s);
+    } else if (relation == QLatin1String("above")) {
+        // Directly above, from the same left edge.
+        QCOMPARE(r.bottom() + 1, s.top());
+        QCOMPARE(r.left(), s.left());
+    } else if (relation == QLatin1String("beside")) {
+        // Directly left of it, as high and at the same height.
+        QCOMPARE(r.right() + 1, s.left());
+        QCOMPARE(r.top(), s.top());
+        QCOMPARE(r.height(), s.height());
+    } else if (relation == QLatin1String("apart from")) {
+        // Left of it with a gap, as high and at the same height.
+        QVERIFY2(r.right() + 1 < s.left(), qPrintable(QStringLiteral("%1 reaches %2").arg(r.right()).arg(s.left())));
+        QCOMPARE(r.top(), s.top());
+        QCOMPARE(r.height(), s.height());
+    } else if (relation == QLatin1String("same size as")) {
+        QCOMPARE(r.size(), s.size());
+    } else if (relation == QLatin1String("left of")) {
+        QVERIFY2(r.right() < s.left(), qPrintable(QStringLiteral("%1 reaches %2").arg(r.right()).arg(s.left())));
+    } else if (relation == QLatin1String("below")) {
+        QVERIFY2(r.top() > s.bottom(), qPrintable(QStringLiteral("%1 reaches %2").arg(r.top()).arg(s.bottom())));
+    } else if (relation == QLatin1String("over")) {
+        // Above it with a gap, the name's ink beginning where the cell's
+        // inside begins (to a pixel: the faces' own bearings differ).
+        QVERIFY2(r.bottom() + 1 < s.top(), qPrintable(QStringLiteral("%1 reaches %2").arg(r.bottom()).arg(s.top())));
+        const QRect ink = InkExtent(form->grab().toImage(), r);
+        QVERIFY(!ink.isNull());
+        QVERIFY2(qAbs(ink.left() - client.left()) <= 1,
+                 qPrintable(QStringLiteral("ink at %1, the cell's inside at %2").arg(ink.left()).arg(client.left())));
+    } else if (relation == QLatin1String("placed like")) {
+        // Inset in its container's client area as the other one is in its own.
+        const QRect mine = clientInWindow(a->parentWidget());
+        const QRect theirs = clientInWindow(b->parentWidget());
+        QCOMPARE(r.topLeft() - mine.topLeft(), s.topLeft() - theirs.topLeft());
+        QCOMPARE(r.bottomRight() - mine.topRight(), s.bottomRight() - theirs.topRight());
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no relation \"%1\"").arg(relation)));
+    }
+}
+
+void tst_Window::freeMeasures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("measure");
+    QTest::addColumn<int>("pixels");
+
+    // What the relations leave to the design: the code frame's columns, the
+    // screen area's height, and where the credit line's box ends.
+    QTest::newRow("number column 30 px wide") << "NPanel" << "width" << 30;
+    QTest::newRow("15 px between the numbers and the code") << "Panel1" << "width" << 15;
+    QTest::newRow("screen area 266 px high") << "Panel5" << "height" << 266;
+    QTest::newRow("credit line 2 px in from the bar's right") << "Label9" << "right inset" << 2;
+    QTest::newRow("credit line 3 px up from the bar's bottom") << "Label9" << "bottom inset" << 3;
+}
+
+void tst_Window::freeMeasures()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, measure);
+    QFETCH(int, pixels);
+
+    const QWidget *widget = component(name);
     QVERIFY2(widget, qPrintable(name));
-    QCOMPARE(widget->parentWidget(), component(parent));
-    QCOMPARE(widget->geometry(), at);
+    const QRect r = inWindow(widget);
+    const QRect client = clientInWindow(widget->parentWidget());
+    if (measure == QLatin1String("width"))
+        QCOMPARE(r.width(), pixels);
+    else if (measure == QLatin1String("height"))
+        QCOMPARE(r.height(), pixels);
+    else if (measure == QLatin1String("right inset"))
+        QCOMPARE(client.right() - r.right(), pixels);
+    else if (measure == QLatin1String("bottom inset"))
+        QCOMPARE(client.bottom() - r.bottom(), pixels);
+    else
+        QFAIL(qPrintable(QStringLiteral("no measure \"%1\"").arg(measure)));
+}
+
+void tst_Window::captions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("demonstration tab") << "Демонстрация" << QStringLiteral("Демонстрация");
+    QTest::newRow("copy tab") << "TabSheet2" << QStringLiteral("Скопировать текст программы");
+    QTest::newRow("task line") << "Label4" << Lesson::task;
+    QTest::newRow("credit line") << "Label9" << QStringLiteral("Урок «Циклы со счетчиком»");
+    const char *buttons[] = {"bbStart", "bbNext", "bbStop", "bbAuto", "bbPauseAuto"};
+    for (size_t k = 0; k < std::size(buttons); ++k)
+        QTest::newRow(qPrintable(QStringLiteral("button %1").arg(Lesson::captions.at(k))))
+            << buttons[k] << Lesson::captions.at(k);
+    QTest::newRow("memory caption") << "Label3" << QStringLiteral("Память:");
+    QTest::newRow("I label") << "Label1" << QStringLiteral("I:");
+    QTest::newRow("A label") << "Label2" << QStringLiteral("A:");
+    QTest::newRow("cell i") << "z_i" << Lesson::noValue;
+    QTest::newRow("cell a") << "z_a" << Lesson::noValue;
+    QTest::newRow("screen caption") << "Label8" << QStringLiteral("Экран:");
+    // Containers show no caption of their own.
+    for (const char *name : {"Panel7", "Panel6", "Panel8", "NPanel", "Panel1", "CodePanel", "Panel2", "Panel5"})
+        QTest::newRow(name) << name << QString();
+}
+
+void tst_Window::captions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+
+    const QWidget *widget = component(name);
+    QVERIFY2(widget, qPrintable(name));
     QCOMPARE(captionOf(widget), caption);
+}
+
+void tst_Window::nothingCutOffOrOverlapping()
+{
+    // The window's own controls (the toolkit's, not the parts Qt builds them
+    // of) on each page as it shows: each wholly inside its container, and
+    // none over another.
+    auto named = [](const QWidget *widget) {
+        return widget->objectName().isEmpty() ? QStringLiteral("\"%1\"").arg(captionOf(widget)) : widget->objectName();
+    };
+    QStringList faults;
+    int seen = 0;
+    for (TTabSheet *page : {form->TabSheet2, form->Демонстрация}) {
+        form->PageControl1->setActivePage(page);
+        QList<const QWidget *> controls;
+        for (const QWidget *widget : form->findChildren<QWidget *>())
+            if (widget->isVisibleTo(form) && QByteArray(widget->metaObject()->className()).startsWith('T'))
+                controls.append(widget);
+        seen += controls.size();
+        for (const QWidget *control : std::as_const(controls)) {
+            if (!inWindow(control->parentWidget()).contains(inWindow(control)))
+                faults.append(named(control) + QLatin1String(" leaves ") + named(control->parentWidget()));
+            for (const QWidget *other : std::as_const(controls))
+                if (control < other && other->parentWidget() == control->parentWidget()
+                    && control->geometry().intersects(other->geometry()))
+                    faults.append(named(control) + QLatin1String(" over ") + named(other));
+        }
+    }
+    QVERIFY(seen > 40);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
 }
 
 void tst_Window::fonts_data()
@@ -286,36 +519,32 @@ void tst_Window::backgrounds()
     auto *panel = qobject_cast<TPanel *>(component(name));
     QVERIFY(panel);
     QCOMPARE(panel->color(), color);
-    QCOMPARE(pixelAt(panel->grab().toImage(), inside), color.rgb());
+    QCOMPARE(PixelAt(panel->grab().toImage(), inside), color.rgb());
 }
 
 void tst_Window::startState()
 {
-    QCOMPARE(form->windowTitle(), QStringLiteral("Циклы со счетчиком. Случайные числа."));
-    QCOMPARE(form->size(), QSize(854, 533));
+    QCOMPARE(form->windowTitle(), Lesson::title);
+    QCOMPARE(form->size(), Lesson::windowSize);
     QCOMPARE(form->minimumSize(), form->maximumSize());
     QCOMPARE(form->PageControl1->activePage(), form->Демонстрация);
     QVERIFY(form->Демонстрация->isVisible());
     QVERIFY(!form->TabSheet2->isVisible());
 
-    QCOMPARE(form->z_i->caption(), QStringLiteral("?!"));
-    QCOMPARE(form->z_a->caption(), QStringLiteral("?!"));
+    QCOMPARE(form->z_i->caption(), Lesson::noValue);
+    QCOMPARE(form->z_a->caption(), Lesson::noValue);
     QCOMPARE(form->mOut->toPlainText(), QString());
     QCOMPARE(form->mOut->lineCount(), 0);
     QCOMPARE(form->mOut->color(), clCream);
 
-    QCOMPARE(form->bbStart->isEnabled(), true);
-    QCOMPARE(form->bbNext->isEnabled(), false);
-    QCOMPARE(form->bbStop->isEnabled(), false);
-    QCOMPARE(form->bbAuto->isEnabled(), true);
-    QCOMPARE(form->bbPauseAuto->isEnabled(), false);
+    QCOMPARE(window->buttons(), idleButtons);
     QCOMPARE(form->Timer1->enabled(), false);
     QCOMPARE(form->Timer1->interval(), 1000);
 
     for (TLabel *label : {form->Label1, form->Label2, form->Label3, form->Label8})
         QVERIFY2(!label->isEnabled(), qPrintable(label->objectName()));
     QVERIFY(form->Label4->isEnabled());
-    QCOMPARE(TForm1TestAccess::codeLines(*form).size(), 11);
+    QCOMPARE(TForm1TestAccess::codeLines(*form).size(), Lesson::program.size());
 }
 
 void tst_Window::textsAreReadOnlyAndCopyable_data()
@@ -323,11 +552,8 @@ void tst_Window::textsAreReadOnlyAndCopyable_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("copy tab") << "Memo1"
-                              << QStringLiteral("program lab;\nvar \n  i, a: integer;\nbegin\n  randomize;\n"
-                                                "  for i := 1 to 10 do\n  begin \n    a := random(100); \n"
-                                                "    write(a:3);\n  end;\nend.");
-    QTest::newRow("screen") << "mOut" << QStringLiteral(" 42 7\nПрограмма закончена...");
+    QTest::newRow("copy tab") << "Memo1" << Lesson::program.join(QLatin1Char('\n'));
+    QTest::newRow("screen") << "mOut" << QStringLiteral(" 42 7\n") + Lesson::closingLine;
 }
 
 void tst_Window::textsAreReadOnlyAndCopyable()
@@ -366,8 +592,8 @@ void tst_Window::rendering()
     const QImage image = form->grab().toImage();
 
     auto at = [this](QWidget *widget, QPoint local) { return widget->mapTo(form, local); };
-    auto pixel = [&image](QPoint p) { return pixelAt(image, p); };
-    auto contains = [&image](QRect r, QRgb colour) { return ::contains(image, r, colour); };
+    auto pixel = [&image](QPoint p) { return PixelAt(image, p); };
+    auto contains = [&image](QRect r, QRgb colour) { return Shows(image, r, colour); };
 
     const QList<TLabel *> &lines = A::codeLines(*form);
     TLabel *line6 = lines.at(5);
@@ -382,59 +608,96 @@ void tst_Window::rendering()
 
     // Grey line numbers, level with their lines.
     const QRect numbers(at(form->NPanel, {0, line6->y()}), QSize(form->NPanel->width(), line6->height()));
-    QVERIFY(contains(numbers, qRgb(233, 233, 233)));
+    QVERIFY(contains(numbers, Lesson::lineNumberColor.rgb()));
 
     // The cells' marks and their maroon values.
     QCOMPARE(pixel(at(form->z_i, {8, 8})), clYellow.rgb());
-    QCOMPARE(pixel(at(form->z_a, {8, 8})), readColor.rgb());
+    QCOMPARE(pixel(at(form->z_a, {8, 8})), Lesson::readColor.rgb());
     QVERIFY(contains(QRect(at(form->z_i, {0, 0}), form->z_i->size()), clMaroon.rgb()));
 
     // The screen's background.
     QCOMPARE(pixel(at(form->mOut, {form->mOut->width() / 2, form->mOut->height() / 2})), clCream.rgb());
 }
 
+void tst_Window::useDistinctPalette(bool atRunTime)
+{
+    if (atRunTime) {
+        form->grab();
+        QApplication::setPalette(distinctPalette());
+        QCoreApplication::sendPostedEvents();
+        return;
+    }
+    form = nullptr;
+    window.reset();
+    QApplication::setPalette(distinctPalette());
+    open();
+}
+
 void tst_Window::edgesReachTheBorder_data()
 {
+    QTest::addColumn<QString>("palette");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<int>("role");
 
-    // The cells: a sunken 3-D edge (shadow and dark shadow top-left,
-    // highlight and light bottom-right), then a raised bevel, out to the
-    // last column and row.
-    const int dark = QPalette::Dark, light = QPalette::Light;
-    QTest::newRow("cell outer left") << "z_i" << QPoint(0, 40) << dark;
-    QTest::newRow("cell inner left") << "z_i" << QPoint(1, 40) << int(QPalette::Shadow);
-    QTest::newRow("cell bevel left") << "z_i" << QPoint(2, 40) << light;
-    QTest::newRow("cell outer top") << "z_a" << QPoint(60, 0) << dark;
-    QTest::newRow("cell outer right") << "z_i" << QPoint(119, 40) << light;
-    QTest::newRow("cell inner right") << "z_i" << QPoint(118, 40) << int(QPalette::Midlight);
-    QTest::newRow("cell bevel right") << "z_i" << QPoint(117, 40) << dark;
-    QTest::newRow("cell outer bottom") << "z_a" << QPoint(60, 80) << light;
-    QTest::newRow("cell inner bottom") << "z_a" << QPoint(60, 79) << int(QPalette::Midlight);
-    QTest::newRow("cell bevel bottom") << "z_a" << QPoint(60, 78) << dark;
-    // Raised panels: highlight top-left, shadow on their last column and row.
-    QTest::newRow("task panel top") << "Panel7" << QPoint(400, 0) << light;
-    QTest::newRow("task panel right") << "Panel7" << QPoint(845, 13) << dark;
-    QTest::newRow("task panel bottom") << "Panel7" << QPoint(400, 26) << dark;
-    QTest::newRow("code frame left") << "Panel8" << QPoint(0, 200) << light;
-    QTest::newRow("code frame right beside the code") << "Panel8" << QPoint(319, 200) << dark;
-    QTest::newRow("code frame bottom") << "Panel8" << QPoint(100, 435) << dark;
-    QTest::newRow("memory area right") << "Panel2" << QPoint(525, 300) << dark;
-    QTest::newRow("memory area bottom") << "Panel2" << QPoint(300, 435) << dark;
-    QTest::newRow("button bar right") << "Panel6" << QPoint(845, 10) << dark;
-    QTest::newRow("button bar bottom") << "Panel6" << QPoint(500, 41) << dark;
+    struct Edge
+    {
+        const char *row;
+        const char *name;
+        QPoint at;
+        QPalette::ColorRole role;
+    };
+    using R = QPalette::ColorRole;
+    const Edge edges[] = {
+        // The cells: a sunken 3-D edge (shadow and dark shadow top-left,
+        // highlight and light bottom-right), then a raised bevel, out to the
+        // last column and row.
+        {"cell outer left", "z_i", {0, 40}, R::Dark},
+        {"cell inner left", "z_i", {1, 40}, R::Shadow},
+        {"cell bevel left", "z_i", {2, 40}, R::Light},
+        {"cell outer top", "z_a", {60, 0}, R::Dark},
+        {"cell outer right", "z_i", {119, 40}, R::Light},
+        {"cell inner right", "z_i", {118, 40}, R::Midlight},
+        {"cell bevel right", "z_i", {117, 40}, R::Dark},
+        {"cell outer bottom", "z_a", {60, 80}, R::Light},
+        {"cell inner bottom", "z_a", {60, 79}, R::Midlight},
+        {"cell bevel bottom", "z_a", {60, 78}, R::Dark},
+        // Raised panels: highlight top-left, shadow on their last column and row.
+        {"task panel top", "Panel7", {400, 0}, R::Light},
+        {"task panel right", "Panel7", {845, 13}, R::Dark},
+        {"task panel bottom", "Panel7", {400, 26}, R::Dark},
+        {"code frame left", "Panel8", {0, 200}, R::Light},
+        {"code frame right beside the code", "Panel8", {319, 200}, R::Dark},
+        {"code frame bottom", "Panel8", {100, 435}, R::Dark},
+        {"memory area left", "Panel2", {0, 100}, R::Light},
+        {"memory area right", "Panel2", {525, 300}, R::Dark},
+        {"memory area bottom", "Panel2", {300, 435}, R::Dark},
+        {"button bar right", "Panel6", {845, 10}, R::Dark},
+        {"button bar bottom", "Panel6", {500, 41}, R::Dark},
+    };
+    // In the desktop's palette, and in one whose every role has a colour of
+    // its own, set before the window is made or changed while it shows.
+    for (const char *palette : {"desktop", "distinct at start", "distinct at run time"})
+        for (const Edge &edge : edges)
+            QTest::newRow(qPrintable(QStringLiteral("%1 palette: %2").arg(palette, edge.row)))
+                << palette << edge.name << edge.at << int(edge.role);
 }
 
 void tst_Window::edgesReachTheBorder()
 {
+    QFETCH(QString, palette);
     QFETCH(QString, name);
     QFETCH(QPoint, at);
     QFETCH(int, role);
 
+    if (palette.startsWith(QLatin1String("distinct"))) {
+        useDistinctPalette(palette.endsWith(QLatin1String("run time")));
+        if (QTest::currentTestFailed())
+            return;
+    }
     QWidget *widget = component(name);
     const QImage image = form->grab().toImage();
-    QCOMPARE(QColor(pixelAt(image, widget->mapTo(form, at))).name(),
+    QCOMPARE(QColor(PixelAt(image, widget->mapTo(form, at))).name(),
              QApplication::palette().color(QPalette::ColorRole(role)).name());
 }
 
@@ -450,52 +713,39 @@ void tst_Window::systemColours()
 {
     QFETCH(bool, atRunTime);
 
+    useDistinctPalette(atRunTime);
+    if (QTest::currentTestFailed())
+        return;
     const QPalette palette = distinctPalette();
-    if (atRunTime) {
-        form->grab();
-        QApplication::setPalette(palette);
-        QCoreApplication::sendPostedEvents();
-    } else {
-        delete form;
-        QApplication::setPalette(palette);
-        form = new TForm1;
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
-    }
     TForm1TestAccess::MarkCellWritten(*form, form->z_a);
     const QImage image = form->grab().toImage();
-    auto shown = [&](QWidget *widget, QPoint local) { return QColor(pixelAt(image, widget->mapTo(form, local))).name(); };
+    auto shown = [&](QWidget *widget, QPoint local) { return QColor(PixelAt(image, widget->mapTo(form, local))).name(); };
 
     // The untouched cell in the tooltip background, the memory area in the
-    // button face, the bevels and edges in their shadows and highlights.
+    // button face (its edges are checked with the others).
     QCOMPARE(shown(form->z_i, {8, 8}), palette.color(QPalette::ToolTipBase).name());
     QCOMPARE(shown(form->z_a, {8, 8}), clYellow.value().name());
     QCOMPARE(shown(form->Panel2, {20, 100}), palette.color(QPalette::Button).name());
     // The form itself, seen beside the tab captions, in the button face too.
     QCOMPARE(shown(form->PageControl1, {form->PageControl1->width() - 20, 4}),
              palette.color(QPalette::Button).name());
-    QCOMPARE(shown(form->Panel2, {0, 100}), palette.color(QPalette::Light).name());
-    QCOMPARE(shown(form->z_i, {0, 40}), palette.color(QPalette::Dark).name());
-    QCOMPARE(shown(form->z_i, {119, 40}), palette.color(QPalette::Light).name());
-    QCOMPARE(shown(form->z_i, {1, 40}), palette.color(QPalette::Shadow).name());
-    QCOMPARE(shown(form->z_i, {118, 40}), palette.color(QPalette::Midlight).name());
     // Fixed colours stay what they are.
     QCOMPARE(shown(form->CodePanel, {200, 400}), clWhite.value().name());
     QCOMPARE(shown(form->mOut, {form->mOut->width() / 2, form->mOut->height() / 2}), clCream.value().name());
 
     const QRect memory(form->Label3->mapTo(form, QPoint(0, 0)), form->Label3->size());
-    QVERIFY(contains(image, memory, palette.color(QPalette::Dark).rgb()));
-    QVERIFY(contains(image, memory, palette.color(QPalette::Light).rgb()));
+    QVERIFY(Shows(image, memory, palette.color(QPalette::Dark).rgb()));
+    QVERIFY(Shows(image, memory, palette.color(QPalette::Light).rgb()));
     const QRect task(form->Label4->mapTo(form, QPoint(0, 0)), form->Label4->size());
-    QVERIFY(contains(image, task, palette.color(QPalette::WindowText).rgb()));
+    QVERIFY(Shows(image, task, palette.color(QPalette::WindowText).rgb()));
     const QRect line(form->CodePanel->mapTo(form, QPoint(0, 0)), QSize(form->CodePanel->width(), 29));
-    QVERIFY(contains(image, line, palette.color(QPalette::WindowText).rgb()));
+    QVERIFY(Shows(image, line, palette.color(QPalette::WindowText).rgb()));
 }
 
 void tst_Window::taskLineIsCentred()
 {
     const QImage image = form->Label4->grab().toImage();
-    const QRgb background = pixelAt(image, {0, 0});
+    const QRgb background = PixelAt(image, {0, 0});
     int left = image.width();
     int right = -1;
     for (int y = 0; y < image.height(); ++y)
@@ -543,7 +793,7 @@ void tst_Window::embossedCaptions()
     QVERIFY2(textUpLeft > 10 && textUpLeft > 4 * textDownRight,
              qPrintable(QStringLiteral("copy pixels with the text up-left %1, down-right %2").arg(textUpLeft).arg(textDownRight)));
     const QRect all(QPoint(0, 0), image.deviceIndependentSize().toSize());
-    QVERIFY(!contains(image, all, clWindowText().rgb()));
+    QVERIFY(!Shows(image, all, clWindowText().rgb()));
 }
 
 void tst_Window::buttonFaces_data()
@@ -552,11 +802,14 @@ void tst_Window::buttonFaces_data()
     QTest::addColumn<QString>("glyph");
     QTest::addColumn<bool>("enabled");
 
-    QTest::newRow("Start enabled") << "bbStart" << "start" << true;
-    QTest::newRow("Next disabled") << "bbNext" << "next" << false;
-    QTest::newRow("Stop disabled") << "bbStop" << "stop" << false;
-    QTest::newRow("Auto enabled") << "bbAuto" << "auto" << true;
-    QTest::newRow("Pause disabled") << "bbPauseAuto" << "pause" << false;
+    // As the window starts; res/ names each glyph after its button's caption.
+    const char *buttons[] = {"bbStart", "bbNext", "bbStop", "bbAuto", "bbPauseAuto"};
+    for (size_t k = 0; k < std::size(buttons); ++k) {
+        const QString &caption = Lesson::captions.at(k);
+        const bool enabled = idleButtons.at(k) == QLatin1Char('1');
+        QTest::newRow(qPrintable(caption + (enabled ? QLatin1String(" enabled") : QLatin1String(" disabled"))))
+            << buttons[k] << caption.toLower() << enabled;
+    }
 }
 
 void tst_Window::buttonFaces()
@@ -575,44 +828,42 @@ void tst_Window::buttonFaces()
     const qreal ratio = image.devicePixelRatio();
     const QString density = ratio > 1 ? QStringLiteral("@2x") : QString();
     const Picture picture = glyphPicture(QStringLiteral(":/glyphs/%1%2.xpm").arg(glyph, density), enabled);
-    const std::optional<QPoint> found = picture.foundIn(image);
-    QVERIFY2(found.has_value(), "glyph not drawn");
-    const QPoint glyphAt = *found / ratio;
-    const int textWidth = TextWidth(button->font(), button->caption());
-    const int glyphWidth = 24;
-    constexpr int gap = 4;
-    // The glyph and the caption, 4 px apart, centred together in the button.
-    QCOMPARE(glyphAt.x(), (button->width() - glyphWidth - gap - textWidth) / 2);
-    QCOMPARE(glyphAt.y(), (button->height() - 24) / 2);
+    const std::optional<ButtonFace> face = FindButtonFace(image, picture);
+    QVERIFY2(face, "glyph or caption not drawn");
+    // In device pixels from here on.
+    const QRect glyphAt = face->glyph;
 
-    // The caption's ink starts 4 px after the glyph, plus its own bearing
-    // (counted in device pixels).
-    const int glyphEnd = glyphAt.x() + glyphWidth;
-    const int deviceEnd = glyphEnd * ratio;
-    int inkStart = image.width();
-    for (int y = 3 * ratio; y < image.height() - 3 * ratio; ++y) {
-        const QRgb face = image.pixel(deviceEnd, y);
-        for (int x = deviceEnd; x < image.width() - 3 * ratio; ++x)
-            if (image.pixel(x, y) != face) {
-                inkStart = qMin(inkStart, x);
-                break;
-            }
-    }
-    // Antialiased edges may differ by a device pixel at a higher density.
-    const int expected = qRound(gap * ratio) + leftBearing(button->font(), button->caption(), ratio);
-    QVERIFY2(qAbs(inkStart - deviceEnd - expected) < ratio,
-             qPrintable(QStringLiteral("ink %1 device px after the glyph, %2 expected").arg(inkStart - deviceEnd).arg(expected)));
+    // The glyph centred from top to bottom; an odd pixel left over goes below.
+    const int above = glyphAt.top();
+    const int below = image.height() - 1 - glyphAt.bottom();
+    QVERIFY2(below - above >= 0 && below - above <= ratio, qPrintable(QStringLiteral("%1 px above, %2 below").arg(above).arg(below)));
+
+    // The caption's ink starts the glyph's gap after it, plus its own
+    // bearing; antialiased edges may differ by a device pixel at a higher density.
+    const int inkStart = face->caption.left();
+    const int glyphEnd = glyphAt.right() + 1;
+    const int bearing = leftBearing(button->font(), button->caption(), ratio);
+    const int expected = qRound(Lesson::glyphGap * ratio) + bearing;
+    QVERIFY2(qAbs(inkStart - glyphEnd - expected) < ratio,
+             qPrintable(QStringLiteral("ink %1 device px after the glyph, %2 expected").arg(inkStart - glyphEnd).arg(expected)));
+
+    // The glyph and the caption centred together: as much room left of the
+    // glyph as right of the caption's advance, an odd pixel left over on the right.
+    const int textEnd = glyphEnd + qRound((Lesson::glyphGap + TextWidth(button->font(), button->caption())) * ratio);
+    const int left = glyphAt.left();
+    const int right = image.width() - textEnd;
+    QVERIFY2(right - left >= 0 && right - left <= ratio, qPrintable(QStringLiteral("%1 px left, %2 right").arg(left).arg(right)));
 
     // An enabled caption in the button text colour, a disabled one greyed:
     // its strongest ink is nearer the one colour than the other.
     QColor ink;
     double strongest = 0;
-    for (int y = 3; y < button->height() - 3; ++y) {
-        const QColor face(pixelAt(image, {glyphEnd, y}));
-        for (int x = glyphEnd; x < button->width() - 3; ++x) {
-            const QColor pixel(pixelAt(image, {x, y}));
-            if (ContrastRatio(pixel, face) > strongest) {
-                strongest = ContrastRatio(pixel, face);
+    for (int y = face->caption.top(); y <= face->caption.bottom(); ++y) {
+        const QColor background(image.pixel(glyphEnd, y));
+        for (int x = face->caption.left(); x <= face->caption.right(); ++x) {
+            const QColor pixel(image.pixel(x, y));
+            if (ContrastRatio(pixel, background) > strongest) {
+                strongest = ContrastRatio(pixel, background);
                 ink = pixel;
             }
         }

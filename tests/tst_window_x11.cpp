@@ -1,4 +1,5 @@
-#include "Unit1.h"
+#include "lesson.h"
+#include "stepperfixture.h"
 #include "toolkit/tbitbtn.h"
 #include "toolkit/tlabel.h"
 #include "toolkit/tmemo.h"
@@ -10,6 +11,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+
+#include <memory>
 
 // Runs on a real X server: the frame, placement and size the desktop sees.
 class tst_WindowX11 : public QObject
@@ -26,28 +29,30 @@ private slots:
     void content();
 
 private:
+    std::unique_ptr<StepperFixture> window;
     TForm1 *form = nullptr;
 };
 
 void tst_WindowX11::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    form = new TForm1;
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    window = std::make_unique<StepperFixture>();
+    form = &window->form;
+    QVERIFY(window->show());
 }
 
 void tst_WindowX11::cleanupTestCase()
 {
-    delete form;
+    form = nullptr;
+    window.reset();
 }
 
 void tst_WindowX11::windowOnTheDesktop()
 {
-    QWindow *window = form->windowHandle();
-    QVERIFY(window);
-    QCOMPARE(window->title(), QStringLiteral("Циклы со счетчиком. Случайные числа."));
-    QCOMPARE(form->geometry().size(), QSize(854, 533));
+    QWindow *handle = form->windowHandle();
+    QVERIFY(handle);
+    QCOMPARE(handle->title(), Lesson::title);
+    QCOMPARE(form->geometry().size(), Lesson::windowSize);
 
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     const QPoint offset = form->frameGeometry().center() - desktop.center();
@@ -55,44 +60,47 @@ void tst_WindowX11::windowOnTheDesktop()
              qPrintable(QStringLiteral("frame %1,%2 off centre")
                             .arg(form->frameGeometry().x()).arg(form->frameGeometry().y())));
 
-    const Qt::WindowFlags flags = window->flags();
+    const Qt::WindowFlags flags = handle->flags();
     QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
-    QCOMPARE(window->type(), Qt::Window);
+    QCOMPARE(handle->type(), Qt::Window);
 }
 
 void tst_WindowX11::cannotBeResized()
 {
-    QWindow *window = form->windowHandle();
-    QCOMPARE(window->minimumSize(), QSize(854, 533));
-    QCOMPARE(window->maximumSize(), QSize(854, 533));
+    QWindow *handle = form->windowHandle();
+    QCOMPARE(handle->minimumSize(), Lesson::windowSize);
+    QCOMPARE(handle->maximumSize(), Lesson::windowSize);
     form->resize(1000, 700);
-    QCOMPARE(form->size(), QSize(854, 533));
+    QCOMPARE(form->size(), Lesson::windowSize);
 }
 
 void tst_WindowX11::buttons_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("inWindow");
     QTest::addColumn<bool>("enabled");
 
-    // Positions in the window's client area: page at 4,24, button bar at 0,463 in the page.
-    QTest::newRow("Start") << "bbStart" << QRect(4, 488, 81, 40) << true;
-    QTest::newRow("Next") << "bbNext" << QRect(85, 488, 75, 40) << false;
-    QTest::newRow("Stop") << "bbStop" << QRect(160, 488, 75, 40) << false;
-    QTest::newRow("Auto") << "bbAuto" << QRect(253, 488, 81, 40) << true;
-    QTest::newRow("Pause") << "bbPauseAuto" << QRect(334, 488, 81, 40) << false;
+    // Positions in the window's client area, left to right: page at 4,24,
+    // button bar at 0,463 in the page.
+    const QList<QRect> places = {QRect(4, 488, 81, 40), QRect(85, 488, 75, 40), QRect(160, 488, 75, 40),
+                                 QRect(253, 488, 81, 40), QRect(334, 488, 81, 40)};
+    QCOMPARE(places.size(), Lesson::captions.size());
+    for (qsizetype k = 0; k < places.size(); ++k) {
+        const QString &caption = Lesson::captions.at(k);
+        QTest::newRow(qPrintable(caption)) << caption << places.at(k) << (idleButtons.at(k) == QLatin1Char('1'));
+    }
 }
 
 void tst_WindowX11::buttons()
 {
-    QFETCH(QString, name);
+    QFETCH(QString, caption);
     QFETCH(QRect, inWindow);
     QFETCH(bool, enabled);
 
-    auto *button = form->findChild<TBitBtn *>(name);
-    QVERIFY(button);
+    TBitBtn *button = window->button(caption);
+    QVERIFY2(button, qPrintable(caption));
     QCOMPARE(QRect(button->mapTo(form, QPoint(0, 0)), button->size()), inWindow);
     QCOMPARE(button->isEnabled(), enabled);
     QVERIFY(button->isVisible());
@@ -100,16 +108,15 @@ void tst_WindowX11::buttons()
 
 void tst_WindowX11::content()
 {
-    QCOMPARE(form->z_i->caption(), QStringLiteral("?!"));
-    QCOMPARE(form->z_a->caption(), QStringLiteral("?!"));
+    QCOMPARE(form->z_i->caption(), Lesson::noValue);
+    QCOMPARE(form->z_a->caption(), Lesson::noValue);
     const QImage image = form->grab().toImage();
     QCOMPARE(image.pixel(form->z_i->mapTo(form, QPoint(8, 8))), clInfoBk().rgb());
     QCOMPARE(form->mOut->toPlainText(), QString());
-    QCOMPARE(form->CodePanel->findChildren<TLabel *>().size(), 11);
-    QCOMPARE(form->NPanel->findChildren<TLabel *>().size(), 11);
+    QCOMPARE(form->CodePanel->findChildren<TLabel *>().size(), Lesson::program.size());
+    QCOMPARE(form->NPanel->findChildren<TLabel *>().size(), Lesson::program.size());
     QCOMPARE(form->PageControl1->activePage(), form->Демонстрация);
-    QCOMPARE(form->Memo1->lines().size(), 11);
-    QCOMPARE(form->Memo1->lines().at(5), QStringLiteral("  for i := 1 to 10 do"));
+    QCOMPARE(form->Memo1->lines(), Lesson::program);
 }
 
 QTEST_MAIN(tst_WindowX11)
