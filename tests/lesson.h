@@ -3,6 +3,7 @@
 
 #include "toolkit/colors.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -36,12 +37,6 @@ inline const QStringList captions = {QStringLiteral("Start"), QStringLiteral("Ne
 
 // The colour of a memory cell that the last step read.
 inline constexpr TColor readColor(255, 194, 128);
-
-} // namespace Lesson
-
-#include <QSize>
-
-namespace Lesson {
 
 // The window's client area, which the learner cannot resize.
 inline constexpr QSize windowSize(854, 533);

@@ -1,3 +1,5 @@
+#include "grabs.h"
+#include "lesson.h"
 #include "stepperfixture.h"
 #include "toolkit/fonts.h"
 #include "toolkit/tbitbtn.h"
@@ -8,6 +10,8 @@
 #include "toolkit/tpanel.h"
 
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QTabBar>
 #include <QTest>
 
@@ -104,14 +108,32 @@ void tst_Texts::cellCaptions()
 
 void tst_Texts::buttonCaptions()
 {
-    const QList<TBitBtn *> buttons = form->findChildren<TBitBtn *>();
-    QCOMPARE(buttons.size(), 5);
-    for (const TBitBtn *button : buttons) {
-        // The glyph (24 pixels and a 4-pixel gap) and the caption, centred.
-        const QSize extent(24 + 4 + TextWidth(button->font(), button->caption()),
-                           TextMetrics(button->font()).height);
-        const QString fault = whole(button, button->caption(), extent, (button->width() - extent.width()) / 2);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    for (const QString &caption : Lesson::captions) {
+        TBitBtn *button = fixture.button(caption);
+        QVERIFY2(button, qPrintable(caption));
+        const QImage grab = button->grab().toImage();
+        const std::optional<ButtonFace> face = FindButtonFace(grab, GlyphOf(button, grab.devicePixelRatio()));
+        QVERIFY2(face, qPrintable(caption + ": glyph or caption not drawn"));
+
+        // The caption's ink as wide as the caption's own, set alone in the
+        // button's face, and glyph and caption where the button is seen.
+        const QFontMetrics metrics(button->font());
+        QImage alone(metrics.horizontalAdvance(caption) + 2 * metrics.height(), metrics.height(),
+                     QImage::Format_RGB32);
+        alone.fill(Qt::white);
+        QPainter painter(&alone);
+        painter.setFont(button->font());
+        painter.setPen(Qt::black);
+        painter.drawText(metrics.height(), metrics.ascent(), caption);
+        painter.end();
+        const int ownWidth = InkExtent(alone, alone.rect()).width();
+        const QRect shown = LogicalArea(grab, face->glyph | face->caption);
+        const QRect visible = button->visibleRegion().boundingRect();
+        QVERIFY2(qAbs(face->caption.width() - ownWidth) <= 1 && visible.contains(shown),
+                 qPrintable(QStringLiteral("%1: caption ink %2 px wide of its own %3, glyph and caption at %4,%5 %6x%7, visible %8,%9 %10x%11")
+                                .arg(caption).arg(face->caption.width()).arg(ownWidth)
+                                .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                                .arg(visible.x()).arg(visible.y()).arg(visible.width()).arg(visible.height())));
     }
 }
 
