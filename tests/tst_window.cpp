@@ -798,37 +798,32 @@ void tst_Window::embossedCaptions()
 
 void tst_Window::buttonFaces_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("glyph");
+    QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("enabled");
 
-    // As the window starts; res/ names each glyph after its button's caption.
-    const char *buttons[] = {"bbStart", "bbNext", "bbStop", "bbAuto", "bbPauseAuto"};
-    for (size_t k = 0; k < std::size(buttons); ++k) {
+    // As the window starts.
+    for (qsizetype k = 0; k < Lesson::captions.size(); ++k) {
         const QString &caption = Lesson::captions.at(k);
         const bool enabled = idleButtons.at(k) == QLatin1Char('1');
         QTest::newRow(qPrintable(caption + (enabled ? QLatin1String(" enabled") : QLatin1String(" disabled"))))
-            << buttons[k] << caption.toLower() << enabled;
+            << caption << enabled;
     }
 }
 
 void tst_Window::buttonFaces()
 {
-    QFETCH(QString, name);
-    QFETCH(QString, glyph);
+    QFETCH(QString, caption);
     QFETCH(bool, enabled);
 
-    auto *button = qobject_cast<TBitBtn *>(component(name));
-    QVERIFY(button);
+    TBitBtn *button = window->button(caption);
+    QVERIFY2(button, qPrintable(caption));
     QCOMPARE(button->isEnabled(), enabled);
     // No focus frame: the caption's own pixels are measured.
     button->clearFocus();
     QTRY_VERIFY(!button->hasFocus());
     const QImage image = button->grab().toImage();
     const qreal ratio = image.devicePixelRatio();
-    const QString density = ratio > 1 ? QStringLiteral("@2x") : QString();
-    const Picture picture = glyphPicture(QStringLiteral(":/glyphs/%1%2.xpm").arg(glyph, density), enabled);
-    const std::optional<ButtonFace> face = FindButtonFace(image, picture);
+    const std::optional<ButtonFace> face = FindButtonFace(image, GlyphOf(button, ratio));
     QVERIFY2(face, "glyph or caption not drawn");
     // In device pixels from here on.
     const QRect glyphAt = face->glyph;
