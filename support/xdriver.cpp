@@ -75,9 +75,7 @@ xcb_window_t XDriver::findWindow(xcb_window_t parent, const std::function<bool(x
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
     for (int k = 0; k < xcb_query_tree_children_length(tree.get()); ++k) {
         const xcb_window_t window = children[k];
-        auto attributes = owned(xcb_get_window_attributes_reply(
-            connection, xcb_get_window_attributes(connection, window), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        if (!isViewable(window))
             continue;
         if (matches(window))
             return window;
@@ -121,6 +119,13 @@ xcb_window_t XDriver::waitForWindow(const QByteArray &instance, int timeoutMs)
             return wmClass.left(wmClass.indexOf('\0')) == instance && size(window).width() > 1;
         },
         timeoutMs);
+}
+
+bool XDriver::isViewable(xcb_window_t window)
+{
+    auto attributes = owned(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 QString XDriver::title(xcb_window_t window)

@@ -39,6 +39,8 @@ public:
     // The same for the window whose WM_CLASS instance name is instance (a
     // program under Wine is a Wine process: its class is the .exe's name).
     xcb_window_t waitForWindow(const QByteArray &instance, int timeoutMs);
+    // Mapped, with all its ancestors: false once it is hidden or destroyed.
+    bool isViewable(xcb_window_t window);
     QSize size(xcb_window_t window);
     QString title(xcb_window_t window);
     // The window's client area in root coordinates.

@@ -7,14 +7,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
 // Runs the real Project1 on the X server and uses it from outside, as a user
 // does: clicks on its buttons, watches its memory cells change colour with
 // every step, and closes it with the window manager's close request. The
-// program must then end at once, with exit status 0 and nothing on stderr
-// (which under the leak check's wrapper holds valgrind's findings).
+// window must then go at once and the program end, with exit status 0 and
+// nothing on stderr (which under the leak check's wrapper holds valgrind's
+// findings).
 
 namespace {
 
@@ -43,7 +45,7 @@ private:
     bool launch();
     bool waitForStep(int step, int timeoutMs = patience);
     bool perform(QPoint button, int steps, QList<QImage> *drawn = nullptr);
-    void closeAndExpectCleanEnd(int withinMs);
+    void closeAndExpectCleanEnd(int goneWithinMs, int endedWithinMs);
 
     XDriver x;
     QTemporaryDir runtimeDir;
@@ -101,18 +103,25 @@ bool tst_SessionX11::perform(QPoint button, int steps, QList<QImage> *drawn)
     return true;
 }
 
-void tst_SessionX11::closeAndExpectCleanEnd(int withinMs)
+// The window goes from the screen first; the program then ends, which takes
+// longest where its exit is checked (the sanitizers' leak check).
+void tst_SessionX11::closeAndExpectCleanEnd(int goneWithinMs, int endedWithinMs)
 {
     QElapsedTimer clock;
     clock.start();
     x.requestClose(window);
-    QVERIFY2(program->waitForFinished(withinMs),
+    while (x.isViewable(window) && !clock.hasExpired(goneWithinMs))
+        QThread::msleep(5);
+    const qint64 gone = clock.elapsed();
+    QVERIFY2(!x.isViewable(window),
+             qPrintable(QStringLiteral("window still shown %1 ms after the close request").arg(gone)));
+    QVERIFY2(program->waitForFinished(endedWithinMs),
              qPrintable(QStringLiteral("still running %1 ms after the close request").arg(clock.elapsed())));
     const QByteArray errors = program->readAllStandardError();
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QVERIFY2(errors.isEmpty(), errors.constData());
     QCOMPARE(program->exitCode(), 0);
-    qInfo("ended %lld ms after the close request", clock.elapsed());
+    qInfo("window gone %lld ms and program ended %lld ms after the close request", gone, clock.elapsed());
 }
 
 void tst_SessionX11::closeDuringAutomaticRun()
@@ -122,9 +131,10 @@ void tst_SessionX11::closeDuringAutomaticRun()
     // One tick has come (a drawn) and the next countdown is running when the
     // window closes.
     QVERIFY2(waitForStep(1, 5000), qPrintable(cells(x, window)));
-    // The run would go on for 30 more seconds; a program that waits for it,
-    // or for one more tick, is not ending at once.
-    closeAndExpectCleanEnd(900);
+    // The window must go at once, not at the next tick, which is due in
+    // about a second; the run would go on for 30 more seconds, and the
+    // program must have ended long before it could.
+    closeAndExpectCleanEnd(500, 15000);
 }
 
 void tst_SessionX11::launchesDrawDifferentNumbers()
@@ -139,7 +149,7 @@ void tst_SessionX11::launchesDrawDifferentNumbers()
         QVERIFY2(perform(startButton, 9, &numbers), qPrintable(cells(x, window)));
         for (const QImage &number : std::as_const(numbers))
             QVERIFY(!number.isNull());
-        closeAndExpectCleanEnd(patience);
+        closeAndExpectCleanEnd(patience, patience);
         if (QTest::currentTestFailed())
             return;
         program.reset();
@@ -153,7 +163,7 @@ void tst_SessionX11::wholeSession()
     QVERIFY2(perform(startButton, runSteps), qPrintable(cells(x, window)));
     QVERIFY2(perform(autoButton, runSteps), qPrintable(cells(x, window)));
     QVERIFY2(perform(autoButton, 1), qPrintable(cells(x, window)));
-    closeAndExpectCleanEnd(patience);
+    closeAndExpectCleanEnd(patience, patience);
 }
 
 QTEST_MAIN(tst_SessionX11)
