@@ -43,23 +43,10 @@ inline QRgb Commonest(const QHash<QRgb, int> &counts)
     return counts.isEmpty() ? 0 : std::max_element(counts.cbegin(), counts.cend()).key();
 }
 
-// The device pixels of the given colour inside a logical area, as a logical
-// rectangle around them (null if there are none).
-inline QRect ExtentOf(const QImage &image, const QRect &logical, QRgb colour)
-{
-    const qreal ratio = image.devicePixelRatio();
-    const QRect area = DeviceArea(image, logical) & image.rect();
-    QRect found;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (image.pixel(x, y) == colour)
-                found |= QRect(QPoint(x, y) / ratio, QSize(1, 1));
-    return found;
-}
-
+// Whether any device pixel of a logical area shows the colour.
 inline bool Shows(const QImage &image, const QRect &logical, QRgb colour)
 {
-    return !ExtentOf(image, logical, colour).isNull();
+    return ColourCounts(image, logical).contains(colour);
 }
 
 // A device rectangle as the logical one that covers it.
