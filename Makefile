@@ -5,6 +5,7 @@ SANITIZE_DIR ?= build-sanitize
 BENCH_DIR ?= build-bench
 PACKAGE_DIR ?= build-package
 WINDOWS_DIR ?= build-windows
+WEB_DIR ?= build-web
 DEBIAN13_DIR ?= build-debian13
 PACKAGE_CHECK_RELEASES ?= 12 13
 BUILD_TYPE ?= RelWithDebInfo
@@ -12,7 +13,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all run test test-screen-reader test-sanitize bench build configure clean
-.PHONY: install package package-check screenshots windows windows-check test-debian13
+.PHONY: install package package-check screenshots windows windows-check web web-check test-debian13
 
 all: build
 
@@ -118,5 +119,20 @@ windows-check: windows
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target tst_session_wine
 	cd $(BUILD_DIR) && ctest --output-on-failure -L wine
 
+# The program for the web, built with Debian 13's emscripten against a static
+# Qt made from its own qtbase source (built once, kept in ~/.cache/loop-lesson;
+# on Debian 12 both are built in a Debian 13 tree kept there too):
+# $(WEB_DIR)/site (for any web server), its zip, and the lesson as one HTML file.
+web:
+	@scripts/install-deps web
+	scripts/build-web $(WEB_DIR)
+
+# That page in Chromium and Firefox ESR, headless, served on 127.0.0.1 and as
+# one file from file://; leaves docs/window-web.png.
+web-check: web
+	@scripts/install-deps web-check
+	$(call build-targets,screenshots)
+	scripts/check-web $(WEB_DIR) $(BUILD_DIR)
+
 clean:
-	rm -rf --one-file-system $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(PACKAGE_DIR) $(WINDOWS_DIR) $(DEBIAN13_DIR)
+	rm -rf --one-file-system $(BUILD_DIR) $(SANITIZE_DIR) $(BENCH_DIR) $(PACKAGE_DIR) $(WINDOWS_DIR) $(WEB_DIR) $(DEBIAN13_DIR)

@@ -1,5 +1,9 @@
 #include "Unit1.h"
 
+#ifdef Q_OS_WASM
+#include "toolkit/webpage.h"
+#endif
+
 #include <QApplication>
 #include <QStringList>
 
@@ -8,7 +12,11 @@
 
 namespace {
 
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_WASM)
+#define LESSON_ON_X_OR_WAYLAND
+#endif
+
+#ifdef LESSON_ON_X_OR_WAYLAND
 bool PlatformAskedFor(int argc, char *argv[])
 {
     for (int k = 1; k < argc; ++k) {
@@ -34,7 +42,7 @@ bool OnGnomeWayland()
 // instead. Only where no platform was asked for: Qt's own choice stays intact.
 bool HasDisplay(int argc, char *argv[])
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#ifdef LESSON_ON_X_OR_WAYLAND
     return PlatformAskedFor(argc, argv) || !qEnvironmentVariableIsEmpty("DISPLAY")
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 #else
@@ -52,12 +60,19 @@ int main(int argc, char *argv[])
         std::fputs("Project1: there is no display to open the window on (DISPLAY is not set).\n", stderr);
         return 1;
     }
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#ifdef LESSON_ON_X_OR_WAYLAND
     if (!PlatformAskedFor(argc, argv) && OnGnomeWayland())
         qputenv("QT_QPA_PLATFORM", "xcb");
 #endif
     QApplication app(argc, argv);
+#ifdef Q_OS_WASM
+    PreparePage();
+#endif
     TForm1 Form1;
+#ifdef Q_OS_WASM
+    ShowInPage(&Form1);
+#else
     Form1.show();
+#endif
     return app.exec();
 }

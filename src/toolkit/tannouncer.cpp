@@ -70,7 +70,9 @@ void TAnnouncer::announce()
         return;
     ring.at(last)->hide();
     last = (last + 1) % ring.size();
-    ring.at(last)->announce(pending.join(QStringLiteral(". ")));
+    const QString text = pending.join(QStringLiteral(". "));
     pending.clear();
     where.clear();
+    ring.at(last)->announce(text);
+    emit announced(text);
 }

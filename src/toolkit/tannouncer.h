@@ -27,6 +27,9 @@ public:
     void setOpeningText(const QString &text);
     QString text() const;
 
+signals:
+    void announced(const QString &text);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,0 +1,97 @@
+#include "webpage.h"
+
+#include "tannouncer.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include <emscripten/val.h>
+
+namespace {
+
+using emscripten::val;
+
+constexpr int liveRegionSize = 16;
+
+val Document()
+{
+    return val::global("document");
+}
+
+std::string Utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+val MakeLiveRegion()
+{
+    val region = Document().call<val>("createElement", std::string("div"));
+    region.call<void>("setAttribute", std::string("id"), std::string("lesson-announcements"));
+    region.call<void>("setAttribute", std::string("role"), std::string("log"));
+    region.call<void>("setAttribute", std::string("aria-live"), std::string("polite"));
+    region.call<void>("setAttribute", std::string("aria-relevant"), std::string("additions"));
+    // Seen by screen readers only.
+    region["style"].set("cssText", std::string("position:absolute;left:0;top:0;width:1px;height:1px;"
+                                               "overflow:hidden;clip-path:inset(50%);white-space:nowrap"));
+    Document()["body"].call<void>("appendChild", region);
+    return region;
+}
+
+// Each announcement is a new line of the region, so that one said twice in a
+// row is still read twice; the oldest lines go.
+void AddToLiveRegion(val region, const QString &text)
+{
+    val line = Document().call<val>("createElement", std::string("p"));
+    line.set("textContent", Utf8(text));
+    region.call<void>("appendChild", line);
+    while (region["childElementCount"].as<int>() > liveRegionSize)
+        region.call<void>("removeChild", region["firstElementChild"]);
+}
+
+// Qt's page offers screen readers its accessibility tree behind a hidden
+// button in English; the lesson's page is in Russian.
+void NameScreenReaderButton()
+{
+    val buttons = Document().call<val>("querySelectorAll",
+                                       std::string(".hidden-visually-read-by-screen-reader"));
+    const int count = buttons["length"].as<int>();
+    for (int k = 0; k < count; ++k)
+        buttons[k].set("innerText", std::string("Включить чтение с экрана"));
+}
+
+} // namespace
+
+void PreparePage()
+{
+    for (const char *file : {":/webfonts/tahoma.ttf", ":/webfonts/tahomabd.ttf",
+                             ":/webfonts/LiberationMono-Bold.ttf"})
+        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    // As the desktop's fontconfig does: Liberation Mono has Courier New's metrics.
+    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+}
+
+void ShowInPage(QWidget *window)
+{
+    Document().set("title", Utf8(window->windowTitle()));
+    QObject::connect(window, &QWidget::windowTitleChanged, window,
+                     [](const QString &title) { Document().set("title", Utf8(title)); });
+
+    if (TAnnouncer *announcer = window->findChild<TAnnouncer *>()) {
+        const val region = MakeLiveRegion();
+        QObject::connect(announcer, &TAnnouncer::announced, announcer,
+                         [region](const QString &text) { AddToLiveRegion(region, text); });
+    }
+
+    // Qt's page mirrors a text area's name but not its text.
+    const auto memos = window->findChildren<QPlainTextEdit *>();
+    for (QPlainTextEdit *memo : memos) {
+        memo->setAccessibleDescription(memo->toPlainText());
+        QObject::connect(memo, &QPlainTextEdit::textChanged, memo,
+                         [memo] { memo->setAccessibleDescription(memo->toPlainText()); });
+    }
+
+    window->show();
+    NameScreenReaderButton();
+}

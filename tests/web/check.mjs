@@ -1,0 +1,628 @@
+// The lesson's web page, used as a learner uses it, in Chromium and in
+// Firefox: served on 127.0.0.1, and as one file from file://.
+//   node check.mjs SITE_DIR SINGLE_FILE DESKTOP_PNG_DIR OUT_DIR
+// What the window shows is read from the page's pixels (the lit line, the
+// blue loop, the cells' colours), where things are from the page's
+// accessibility tree, and what the screen prints from the text that tree
+// carries. Each failed expectation is printed; the exit status is the number
+// of them. The figures (bytes sent, first frame, memory) are printed, not
+// held to a limit.
+import { createServer } from "node:http";
+import { createReadStream, readFileSync, statSync, mkdtempSync, rmSync, existsSync } from "node:fs";
+import { gzipSync } from "node:zlib";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+import puppeteer from "puppeteer-core";
+
+const [siteDir, singleFile, desktopDir, outDir] = process.argv.slice(2);
+const lesson = JSON.parse(readFileSync(new URL("../lesson.json", import.meta.url), "utf-8"));
+const failures = [];
+const figures = [];
+let context = "";
+
+function check(ok, what) {
+  if (!ok) {
+    failures.push(`${context}: ${what}`);
+    console.log(`FAIL ${context}: ${what}`);
+  }
+  return ok;
+}
+function say(text) { console.log(`${context ? context + ": " : ""}${text}`); }
+function figure(text) { figures.push(`${context}: ${text}`); say(text); }
+const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+// ---- the web server: the site, gzipped as a web server would send it ----
+
+const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
+                ".png": "image/png", ".txt": "text/plain; charset=utf-8" };
+let bytesSent = 0;
+const gzipped = new Map();
+const server = createServer((request, response) => {
+  const url = new URL(request.url, "http://127.0.0.1");
+  let file;
+  if (url.pathname.startsWith("/desktop/"))
+    file = path.join(desktopDir, path.basename(url.pathname));
+  else
+    file = path.join(siteDir, url.pathname === "/" ? "index.html" : path.normalize(url.pathname));
+  if (!file.startsWith(path.resolve(siteDir)) && !file.startsWith(path.resolve(desktopDir)) || !existsSync(file)) {
+    response.writeHead(404);
+    response.end();
+    return;
+  }
+  const type = types[path.extname(file)] ?? "application/octet-stream";
+  if (/\bgzip\b/.test(request.headers["accept-encoding"] ?? "") && type !== "image/png") {
+    if (!gzipped.has(file))
+      gzipped.set(file, gzipSync(readFileSync(file), { level: 9 }));
+    const body = gzipped.get(file);
+    bytesSent += body.length;
+    response.writeHead(200, { "Content-Type": type, "Content-Encoding": "gzip", "Content-Length": body.length,
+                              "Cache-Control": "no-store" });
+    response.end(body);
+  } else {
+    bytesSent += statSync(file).size;
+    response.writeHead(200, { "Content-Type": type, "Cache-Control": "no-store" });
+    createReadStream(file).pipe(response);
+  }
+});
+await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
+const siteUrl = `http://127.0.0.1:${server.address().port}/`;
+
+// ---- the browsers ----
+
+function onPath(name) {
+  for (const dir of (process.env.PATH ?? "").split(":")) {
+    const candidate = path.join(dir, name);
+    if (existsSync(candidate))
+      return candidate;
+  }
+  return null;
+}
+
+const asRoot = process.getuid?.() === 0;
+const browsers = {
+  chromium: profile => puppeteer.launch({
+    browser: "chrome",
+    executablePath: process.env.CHROMIUM ?? onPath("chromium"),
+    headless: true,
+    userDataDir: profile,
+    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync", ...(asRoot ? ["--no-sandbox"] : [])],
+  }),
+  firefox: profile => puppeteer.launch({
+    browser: "firefox",
+    executablePath: process.env.FIREFOX ?? onPath("firefox-esr") ?? onPath("firefox"),
+    headless: true,
+    userDataDir: profile,
+    extraPrefsFirefox: { "dom.events.asyncClipboard.readText": true, "dom.events.testing.asyncClipboard": true },
+  }),
+};
+
+// ---- what the page shows ----
+
+// Runs in the page: the window's pixels, from the canvases Qt draws it in.
+const pagePixels = () => {
+  window.lessonPixels = (points) => {
+    const canvases = [...document.querySelectorAll("#lesson canvas")]
+      .filter(c => c.width > 0 && c.height > 0);
+    return points.map(([x, y]) => {
+      for (const canvas of canvases) {
+        const box = canvas.getBoundingClientRect();
+        if (x < box.left || y < box.top || x >= box.right || y >= box.bottom)
+          continue;
+        const g = canvas.getContext("2d");
+        if (!g)
+          return null;
+        const px = Math.floor((x - box.left) * canvas.width / box.width);
+        const py = Math.floor((y - box.top) * canvas.height / box.height);
+        const d = g.getImageData(px, py, 1, 1).data;
+        return [d[0], d[1], d[2]];
+      }
+      return null;
+    });
+  };
+};
+
+async function firstFrame(page) {
+  return page.waitForFunction(() => {
+    const lesson = document.getElementById("lesson");
+    if (!lesson || lesson.style.display !== "block" || typeof window.lessonPixels !== "function")
+      return false;
+    const box = lesson.getBoundingClientRect();
+    const [centre] = window.lessonPixels([[box.left + 20, box.top + 20]]);
+    return centre && centre.some(v => v > 0) ? performance.now() : false;
+  }, { polling: "raf", timeout: 30000 }).then(handle => handle.jsonValue());
+}
+
+// Where the window's parts are, from the elements Qt's page mirrors its
+// accessibility tree in, once the screen-reader button is pressed.
+async function enableScreenReader(page) {
+  const name = await page.evaluate(() => {
+    const button = document.querySelector(".hidden-visually-read-by-screen-reader");
+    if (!button)
+      return null;
+    const text = button.innerText;
+    button.click();
+    return text;
+  });
+  check(name === lesson.screenReaderButton, `the screen-reader button is named "${lesson.screenReaderButton}" (it is ${JSON.stringify(name)})`);
+  await page.waitForFunction(() => document.querySelectorAll("#lesson button").length >= 5, { timeout: 10000 });
+}
+
+async function layout(page) {
+  return page.evaluate((captions, program) => {
+    const rect = e => { const b = e.getBoundingClientRect(); return { x: b.left, y: b.top, w: b.width, h: b.height }; };
+    const all = [...document.querySelectorAll("#lesson *")];
+    const named = text => all.filter(e => e.innerHTML === text && e.tagName !== "CANVAS");
+    const buttons = {};
+    for (const caption of captions) {
+      const found = all.find(e => e.tagName === "BUTTON" && e.innerHTML === caption);
+      buttons[caption] = found ? rect(found) : null;
+    }
+    // The code lines: the mirrored labels whose text is a line of the program,
+    // in order down the page (a line's text may also be elsewhere, as the copy tab).
+    const lines = program.map(text => {
+      const found = named(text).map(rect).filter(r => r.w > 0 && r.h > 0).sort((a, b) => a.x - b.x);
+      return found[0] ?? null;
+    });
+    const cell = name => {
+      const found = all.find(e => e.tagName === "DIV" && e.innerHTML === name && e.getAttribute("aria-description") !== null);
+      return found ? rect(found) : null;
+    };
+    const screen = all.find(e => e.tagName === "INPUT");
+    return { buttons, lines, cells: { i: cell("i"), a: cell("a") }, screen: screen ? rect(screen) : null };
+  }, lesson.captions, lesson.program);
+}
+
+async function texts(page) {
+  return page.evaluate(() => {
+    const all = [...document.querySelectorAll("#lesson *")];
+    const cell = name => all.find(e => e.tagName === "DIV" && e.innerHTML === name)?.getAttribute("aria-description");
+    const screen = all.find(e => e.tagName === "INPUT")?.getAttribute("aria-description");
+    return { i: cell("i"), a: cell("a"), screen };
+  });
+}
+
+const same = (a, b, tolerance = 8) => a && b && a.every((v, k) => Math.abs(v - b[k]) <= tolerance);
+const colours = { yellow: [255, 255, 0], white: [255, 255, 255], blue: [0, 0, 255], read: lesson.readColor };
+
+// What the learner sees: the lit line, the blue lines, and each cell's mark.
+async function seen(page, where) {
+  const points = [];
+  for (const line of where.lines)
+    points.push([line.x + line.w - 3, line.y + line.h / 2]);           // the line's background, past its text
+  const ink = [];
+  for (const line of where.lines) {                                     // the line's text: its darkest non-white pixel
+    const row = [];
+    for (let x = line.x + 2; x < line.x + Math.min(line.w, 240); x += 1)
+      for (const dy of [-3, 0, 3])
+        row.push([x, line.y + line.h / 2 + dy]);
+    ink.push(row);
+  }
+  const cellPoints = ["i", "a"].map(n => [where.cells[n].x + 4, where.cells[n].y + 4]);
+  const result = await page.evaluate((points, ink, cellPoints) => ({
+    backgrounds: window.lessonPixels(points),
+    ink: ink.map(row => window.lessonPixels(row)),
+    cells: window.lessonPixels(cellPoints),
+  }), points, ink, cellPoints);
+  const lit = result.backgrounds.map((c, k) => same(c, colours.yellow) ? k + 1 : 0).filter(Boolean);
+  const blue = result.ink.map((row, k) => row.some(c => c && c[2] > 180 && c[0] < 90 && c[1] < 90) ? k + 1 : 0).filter(Boolean);
+  const mark = c => same(c, colours.yellow) ? "written" : same(c, colours.read) ? "read" : "normal";
+  return { lit: lit.length ? lit : [0], blue, cells: { i: mark(result.cells[0]), a: mark(result.cells[1]) } };
+}
+
+// What the learner should see after each step of a whole run, from the
+// lesson's step machine: Start or Auto performs the loop's start, then each
+// step one statement, and the step after the last pass ends the run.
+function expectedRun() {
+  const loop = [6, 7, 8, 9, 10];
+  const states = [{ lit: 6, blue: loop, i: "written", a: "normal", i_value: "1", a_value: lesson.noValue }];
+  for (let pass = 1; pass <= 10; ++pass) {
+    states.push({ lit: 8, blue: loop, i: "normal", a: "written", i_value: String(pass) });
+    states.push({ lit: 9, blue: loop, i: "normal", a: "read", i_value: String(pass) });
+    states.push({ lit: 6, blue: loop, i: "written", a: "normal", i_value: String(pass + 1) });
+  }
+  states.push({ lit: 0, blue: [], i: "normal", a: "normal", i_value: lesson.noValue, a_value: lesson.noValue });
+  return states;
+}
+
+function compareStep(now, text, want, label) {
+  check(now.lit.length === 1 && now.lit[0] === want.lit, `${label}: line ${want.lit || "none"} lit (seen ${now.lit.join(",")})`);
+  check(JSON.stringify(now.blue) === JSON.stringify(want.blue), `${label}: blue lines ${want.blue.join(",") || "none"} (seen ${now.blue.join(",") || "none"})`);
+  check(now.cells.i === want.i && now.cells.a === want.a, `${label}: cells i ${want.i}, a ${want.a} (seen i ${now.cells.i}, a ${now.cells.a})`);
+  check(text.i === want.i_value, `${label}: cell i reads ${want.i_value} (reads ${text.i})`);
+  if (want.a_value !== undefined)
+    check(text.a === want.a_value, `${label}: cell a reads ${want.a_value} (reads ${text.a})`);
+}
+
+function checkPrinted(screen, label) {
+  const lines = (screen ?? "").split("\n");
+  const fields = lines[0].match(/.{3}/g) ?? [];
+  check(lines[0].length === 30 && fields.every(f => /^ *\d+$/.test(f) && +f >= 0 && +f <= 99),
+        `${label}: ten numbers from 0 to 99 in three-place fields on the screen's first line (${JSON.stringify(lines[0])})`);
+  check(lines[1] === lesson.closingLine, `${label}: "${lesson.closingLine}" under them (${JSON.stringify(lines[1])})`);
+}
+
+async function click(page, box) {
+  await page.mouse.click(box.x + box.w / 2, box.y + box.h / 2);
+}
+
+// Keys as the learner presses them, each noted with whether the browser's
+// own action was cancelled.
+async function press(page, key) {
+  const parts = key.split("+");
+  for (const modifier of parts.slice(0, -1))
+    await page.keyboard.down(modifier === "Ctrl" ? "Control" : modifier);
+  await page.keyboard.press(parts.at(-1) === "Space" ? " " : parts.at(-1));
+  for (const modifier of parts.slice(0, -1).reverse())
+    await page.keyboard.up(modifier === "Ctrl" ? "Control" : modifier);
+}
+
+async function watchKeys(page) {
+  await page.evaluate(() => {
+    window.lessonKeys = [];
+    window.addEventListener("keydown", e => window.lessonKeys.push([e.key, e.defaultPrevented]));
+  });
+}
+
+async function settle(page) {
+  // Two animation frames: Qt paints on the next one after an event.
+  await page.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
+async function open(browser, url, viewport) {
+  const page = await browser.newPage();
+  page.on("console", message => { if (message.type() === "error") say(`console: ${message.text()}`); });
+  page.on("pageerror", error => say(`page error: ${error.message}`));
+  await page.setViewport(viewport ?? { width: 1280, height: 800, deviceScaleFactor: 1 });
+  await page.evaluateOnNewDocument(pagePixels);
+  const sentBefore = bytesSent;
+  await page.goto(url, { waitUntil: "load" });
+  const frameAt = await firstFrame(page);
+  return { page, frameAt, sent: bytesSent - sentBefore };
+}
+
+// ---- the checks ----
+
+async function pageAndWindow(page, viewport) {
+  const title = await page.evaluate(() => document.title);
+  check(title === lesson.title, `the page's title is the window's (${JSON.stringify(title)})`);
+  const box = await page.evaluate(() => {
+    const b = document.getElementById("lesson").getBoundingClientRect();
+    const frames = [...document.querySelectorAll("#lesson .title-bar, #lesson .qt-window-title-bar, #lesson [class*='title']")]
+      .filter(e => e.getBoundingClientRect().height > 0).length;
+    const canvases = [...document.querySelectorAll("#lesson canvas")].map(c => ({ w: c.width, h: c.height,
+      cw: c.getBoundingClientRect().width, ch: c.getBoundingClientRect().height }));
+    return { x: b.left, y: b.top, w: b.width, h: b.height, vw: innerWidth, vh: innerHeight, frames, canvases, dpr: devicePixelRatio };
+  });
+  check(box.w === lesson.width && box.h === lesson.height, `the window is ${lesson.width} x ${lesson.height} (${box.w} x ${box.h})`);
+  check(Math.abs(box.x - (box.vw - box.w) / 2) <= 1 && Math.abs(box.y - (box.vh - box.h) / 2) <= 1,
+        `the window stands centred (at ${box.x}, ${box.y} in ${box.vw} x ${box.vh})`);
+  check(box.frames === 0, `no title bar of Qt's own (${box.frames})`);
+  const main = box.canvases.find(c => c.cw >= lesson.width - 1) ?? box.canvases[0];
+  check(main && Math.abs(main.w - Math.round(main.cw * box.dpr)) <= 1 && Math.abs(main.h - Math.round(main.ch * box.dpr)) <= 1,
+        `the window is drawn at the device pixel ratio ${box.dpr} (canvas ${main?.w} x ${main?.h} for ${main?.cw} x ${main?.ch})`);
+}
+
+// Every long straight edge of the window (panels, bevels, cells, buttons)
+// lies within 1 px of one in the desktop window rendered offscreen, and the
+// other way round.
+async function holdAgainstDesktop(page, picture) {
+  const shot = await page.screenshot({ encoding: "base64", clip: await page.evaluate(() => {
+    const b = document.getElementById("lesson").getBoundingClientRect();
+    return { x: b.left, y: b.top, width: b.width, height: b.height };
+  }) });
+  const result = await page.evaluate(async (shot, desktopUrl) => {
+    const load = src => new Promise((resolve, reject) => { const i = new Image(); i.onload = () => resolve(i); i.onerror = reject; i.src = src; });
+    const pixels = image => {
+      const c = document.createElement("canvas");
+      c.width = image.width; c.height = image.height;
+      const g = c.getContext("2d");
+      g.drawImage(image, 0, 0);
+      return { w: c.width, h: c.height, d: g.getImageData(0, 0, c.width, c.height).data };
+    };
+    const web = pixels(await load("data:image/png;base64," + shot));
+    const desk = pixels(await load(desktopUrl));
+    if (web.w !== desk.w || web.h !== desk.h)
+      return { size: [web.w, web.h, desk.w, desk.h] };
+    const grey = (p, x, y) => { const k = 4 * (y * p.w + x); return (p.d[k] * 299 + p.d[k + 1] * 587 + p.d[k + 2] * 114) / 1000; };
+    // Edge pixels that belong to straight runs of at least 16 px.
+    const edges = p => {
+      const h = new Uint8Array(p.w * p.h), v = new Uint8Array(p.w * p.h);
+      for (let y = 0; y + 1 < p.h; ++y) {
+        let run = 0;
+        for (let x = 0; x <= p.w; ++x) {
+          const edge = x < p.w && Math.abs(grey(p, x, y) - grey(p, x, y + 1)) > 40;
+          if (edge) { ++run; continue; }
+          if (run >= 16) for (let k = x - run; k < x; ++k) h[y * p.w + k] = 1;
+          run = 0;
+        }
+      }
+      for (let x = 0; x + 1 < p.w; ++x) {
+        let run = 0;
+        for (let y = 0; y <= p.h; ++y) {
+          const edge = y < p.h && Math.abs(grey(p, x, y) - grey(p, x + 1, y)) > 40;
+          if (edge) { ++run; continue; }
+          if (run >= 16) for (let k = y - run; k < y; ++k) v[k * p.w + x] = 1;
+          run = 0;
+        }
+      }
+      return { h, v };
+    };
+    const a = edges(web), b = edges(desk);
+    const near = (map, x, y, horizontal) => {
+      for (let d = -1; d <= 1; ++d) {
+        const xx = horizontal ? x : x + d, yy = horizontal ? y + d : y;
+        if (xx >= 0 && yy >= 0 && xx < web.w && yy < web.h && map[yy * web.w + xx]) return true;
+      }
+      return false;
+    };
+    const misses = [];
+    let count = 0;
+    for (const [from, to, name] of [[a, b, "page"], [b, a, "desktop"]])
+      for (let y = 0; y < web.h; ++y)
+        for (let x = 0; x < web.w; ++x) {
+          for (const horizontal of [true, false]) {
+            if (!(horizontal ? from.h : from.v)[y * web.w + x]) continue;
+            ++count;
+            if (!near(horizontal ? to.h : to.v, x, y, horizontal))
+              misses.push(`${name} ${horizontal ? "horizontal" : "vertical"} edge at ${x},${y}`);
+          }
+        }
+    return { count, misses: misses.length, first: misses.slice(0, 8) };
+  }, shot, `${siteUrl}desktop/${picture}`);
+  if (result.size)
+    return check(false, `the page's window and the desktop's have one size (${result.size})`);
+  say(`edges held against the desktop's ${picture}: ${result.count} edge pixels, ${result.misses} without a partner within 1 px`);
+  check(result.misses === 0, `every edge within 1 px of the desktop's (${result.first.join("; ")})`);
+}
+
+async function manualRunByClicks(page, where) {
+  const want = expectedRun();
+  await click(page, where.buttons.Start);
+  for (let step = 0; step < want.length; ++step) {
+    if (step > 0)
+      await click(page, where.buttons.Next);
+    await settle(page);
+    compareStep(await seen(page, where), await texts(page), want[step], `clicks, step ${step}`);
+  }
+  checkPrinted((await texts(page)).screen, "clicks");
+}
+
+async function manualRunByKeys(page, where) {
+  await watchKeys(page);
+  const want = expectedRun();
+  for (let step = 0; step < want.length; ++step) {
+    await press(page, step === 0 ? "F7" : step % 2 ? "F8" : "F7");
+    await settle(page);
+    compareStep(await seen(page, where), await texts(page), want[step], `keys, step ${step}`);
+  }
+  checkPrinted((await texts(page)).screen, "keys");
+  // The keys that move the focus and press buttons, from the window as it
+  // opens (the focus on Start): what each sequence leads to.
+  const sequences = [
+    { keys: ["Space"], lit: 6, what: "Space on Start starts a run" },
+    { keys: ["Space", "Tab", "Shift+Tab", "Space"], lit: 8, what: "Tab and Shift+Tab come back to Next, Space steps" },
+    { keys: ["Space", "Tab", "Space"], lit: 0, closing: true, what: "Tab from Next to Stop, Space stops" },
+    { keys: ["F7", "F8", "Pause"], lit: 8, then: 6, what: "Pause in a manual run goes on by itself" },
+    { keys: ["F9"], lit: 6, then: 8, what: "F9 runs" },
+    { keys: ["F9", "Ctrl+F2"], lit: 0, closing: true, what: "Ctrl+F2 stops a run" },
+  ];
+  for (const sequence of sequences) {
+    await page.reload({ waitUntil: "load" });
+    await firstFrame(page);
+    await enableScreenReader(page);
+    await watchKeys(page);
+    for (const key of sequence.keys)
+      await press(page, key);
+    await settle(page);
+    const now = await seen(page, where);
+    check(now.lit[0] === sequence.lit, `${sequence.what}: line ${sequence.lit || "none"} lit (seen ${now.lit})`);
+    if (sequence.closing)
+      check(((await texts(page)).screen ?? "").split("\n").includes(lesson.closingLine), `${sequence.what}: the closing line on the screen`);
+    if (sequence.then) {
+      await sleep(1300);
+      await settle(page);
+      check((await seen(page, where)).lit[0] === sequence.then, `${sequence.what}: line ${sequence.then} lit a second later`);
+    }
+    const keys = await page.evaluate(() => window.lessonKeys);
+    check(keys.length === sequence.keys.length + sequence.keys.filter(k => k.includes("+")).length
+          && keys.every(([key, prevented]) => prevented || ["Control", "Shift"].includes(key)),
+          `${sequence.what}: the browser's own action cancelled for every key (${JSON.stringify(keys)})`);
+  }
+}
+
+// The automatic run's cadence, read from the lit line frame by frame in the page.
+async function automaticRun(page, where, { pauseAt, stopAt } = {}) {
+  const points = where.lines.map(line => [line.x + line.w - 3, line.y + line.h / 2]);
+  await page.evaluate(points => {
+    window.lessonSteps = [];
+    let last = -1;
+    const sample = () => {
+      const lit = window.lessonPixels(points).findIndex(c => c && c[0] > 245 && c[1] > 245 && c[2] < 10) + 1;
+      if (lit !== last) { window.lessonSteps.push([performance.now(), lit]); last = lit; }
+      window.lessonSampler = requestAnimationFrame(sample);
+    };
+    sample();
+  }, points);
+  const started = await page.evaluate(() => performance.now());
+  await click(page, where.buttons.Auto);
+  const steps = () => page.evaluate(() => window.lessonSteps);
+  if (pauseAt) {
+    await page.waitForFunction(n => window.lessonSteps.length >= n, { timeout: 20000 }, pauseAt);
+    await click(page, where.buttons.Pause);
+    const paused = (await steps()).length;
+    await sleep(2500);
+    check((await steps()).length === paused, `Pause: no step for 2.5 s (${(await steps()).length - paused} came)`);
+    const resumedAt = await page.evaluate(() => performance.now());
+    await click(page, where.buttons.Pause);
+    await page.waitForFunction(n => window.lessonSteps.length > n, { timeout: 5000 }, paused);
+    const next = (await steps())[paused][0] - resumedAt;
+    check(next > 900 && next < 1400, `Pause again: the next step about a second later (${Math.round(next)} ms)`);
+  }
+  if (stopAt) {
+    await page.waitForFunction(n => window.lessonSteps.length >= n, { timeout: 20000 }, stopAt);
+    await click(page, where.buttons.Stop);
+    await settle(page);
+    const stopped = (await steps()).length;
+    check((await steps()).at(-1)[1] === 0, "Stop in an automatic run: no line lit");
+    check(((await texts(page)).screen ?? "").split("\n").includes(lesson.closingLine), "Stop in an automatic run: the closing line at once");
+    await sleep(2000);
+    check((await steps()).length === stopped, "Stop in an automatic run: no step after it");
+    return;
+  }
+  await page.waitForFunction(() => window.lessonSteps.length > 1 && window.lessonSteps.at(-1)[1] === 0,
+                             { timeout: 60000 });
+  await settle(page);
+  const log = (await steps()).slice(1);
+  const ended = log.at(-1)[0];
+  const gaps = log.slice(1).map(([t], k) => t - log[k][0]);
+  gaps.sort((a, b) => a - b);
+  if (!pauseAt) {
+    const total = (ended - started) / 1000;
+    figure(`automatic run: ${total.toFixed(2)} s from Auto to the closing line, steps ${Math.round(gaps[0])} to ${Math.round(gaps.at(-1))} ms apart (median ${Math.round(gaps[gaps.length >> 1])})`);
+    check(log.length === 32, `automatic run: 32 steps (${log.length})`);
+    check(total > 30.5 && total < 33, `automatic run: about 31 s (${total.toFixed(2)})`);
+    check(gaps[0] > 900 && gaps.at(-1) < 1300, `automatic run: steps a second apart`);
+  }
+  checkPrinted((await texts(page)).screen, "automatic run");
+}
+
+async function copyTab(page) {
+  const tab = await page.evaluate(name => {
+    const e = [...document.querySelectorAll("#lesson *")].find(e => e.innerHTML === name && e.getBoundingClientRect().width > 0);
+    if (!e) return null;
+    const b = e.getBoundingClientRect();
+    return { x: b.left, y: b.top, w: b.width, h: b.height };
+  }, lesson.copyTab);
+  if (!check(tab, `the copy tab "${lesson.copyTab}" is there`))
+    return;
+  await click(page, tab);
+  await settle(page);
+  await page.evaluate(() => {
+    window.lessonCopied = null;
+    document.addEventListener("copy", e => setTimeout(() => { window.lessonCopied = e.clipboardData?.getData("text/plain") ?? null; }));
+  });
+  const box = await page.evaluate(() => { const b = document.getElementById("lesson").getBoundingClientRect(); return { x: b.left, y: b.top }; });
+  await page.mouse.click(box.x + 200, box.y + 150);
+  await press(page, "Ctrl+a");
+  await press(page, "Ctrl+c");
+  await sleep(300);
+  let copied = await page.evaluate(() => window.lessonCopied);
+  if (copied === null)
+    copied = await page.evaluate(() => navigator.clipboard?.readText?.().catch(() => null) ?? null);
+  check(copied?.replace(/\r/g, "") === lesson.program.join("\n"), `the copy tab's text selected and copied (${JSON.stringify(copied)})`);
+}
+
+async function memory(page) {
+  return page.evaluate(() => ({
+    wasm: window.lessonModule?.HEAP8?.buffer.byteLength ?? null,
+    js: performance.memory?.usedJSHeapSize ?? null,
+  }));
+}
+
+async function hundredRuns(page, where) {
+  const mib = b => b === null ? "n/a" : (b / 1048576).toFixed(1) + " MiB";
+  for (let run = 1; run <= 100; ++run) {
+    await press(page, "F7");
+    for (let step = 0; step < 31; ++step)
+      await press(page, "F8");
+    await settle(page);
+    if (run === 1 || run === 100) {
+      await page.evaluate(() => window.gc?.());
+      const m = await memory(page);
+      figure(`after ${run} run${run > 1 ? "s" : ""} by keys: wasm memory ${mib(m.wasm)}, JS heap ${mib(m.js)}`);
+      if (run === 1) var first = m;
+      else check(m.wasm === first.wasm, `no growth of the wasm memory over 100 runs (${first.wasm} then ${m.wasm})`);
+    }
+  }
+  checkPrinted((await texts(page)).screen, "100th run");
+  void where;
+}
+
+async function phone(browser) {
+  const { page } = await open(browser, siteUrl, { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  const box = await page.evaluate(() => {
+    const b = document.getElementById("lesson").getBoundingClientRect();
+    const scale = visualViewport.scale;
+    return { left: (b.left - visualViewport.offsetLeft) * scale, top: (b.top - visualViewport.offsetTop) * scale,
+             right: (b.right - visualViewport.offsetLeft) * scale, bottom: (b.bottom - visualViewport.offsetTop) * scale, scale };
+  });
+  check(box.left >= 0 && box.top >= 0 && box.right <= 390 + 0.5 && box.bottom <= 844 + 0.5,
+        `a phone held upright (390 x 844) shows the whole window, scaled by ${box.scale.toFixed(3)} (${JSON.stringify(box)})`);
+  await enableScreenReader(page);
+  const where = await layout(page);
+  await page.touchscreen.tap(where.buttons.Start.x + where.buttons.Start.w / 2, where.buttons.Start.y + where.buttons.Start.h / 2);
+  await settle(page);
+  check((await seen(page, where)).lit[0] === 6, "a tap on Start presses it");
+  await page.screenshot({ path: path.join(outDir, "web-phone.png") });
+  await page.close();
+}
+
+async function run(name) {
+  const profile = mkdtempSync(path.join(tmpdir(), `lesson-${name}-`));
+  const browser = await browsers[name](profile);
+  try {
+    context = `${name} ${(await browser.version())}`;
+    say("opened");
+    const { page, frameAt, sent } = await open(browser, siteUrl);
+    figure(`first frame ${Math.round(frameAt)} ms after navigation, ${sent} bytes sent (gzip)`);
+    await pageAndWindow(page);
+    await holdAgainstDesktop(page, "window-start.png");
+    if (name === "chromium")
+      await page.screenshot({ path: path.join(outDir, "window-web.png"), clip: await page.evaluate(() => {
+        const b = document.getElementById("lesson").getBoundingClientRect();
+        return { x: b.left - 24, y: b.top - 24, width: b.width + 48, height: b.height + 48 };
+      }) });
+    await enableScreenReader(page);
+    const where = await layout(page);
+    check(Object.values(where.buttons).every(Boolean) && where.lines.every(Boolean) && where.cells.i && where.cells.a && where.screen,
+          `the buttons, the code lines, the cells and the screen are in the accessibility tree (${JSON.stringify(where).slice(0, 400)})`);
+    await manualRunByClicks(page, where);
+    await manualRunByKeys(page, where);
+    await page.reload({ waitUntil: "load" });
+    await firstFrame(page);
+    await enableScreenReader(page);
+    await automaticRun(page, where);
+    await automaticRun(page, where, { pauseAt: 5 });
+    await automaticRun(page, where, { stopAt: 8 });
+    await copyTab(page);
+    await page.reload({ waitUntil: "load" });
+    await firstFrame(page);
+    await enableScreenReader(page);
+    await hundredRuns(page, where);
+    await page.close();
+    for (const dpr of [1.5, 2]) {
+      const { page } = await open(browser, siteUrl, { width: 1280, height: 800, deviceScaleFactor: dpr });
+      context = `${name} ${await browser.version()} at ${dpr}`;
+      await pageAndWindow(page);
+      await page.close();
+    }
+    context = `${name} ${await browser.version()}`;
+    if (name === "chromium")
+      await phone(browser);
+    context = `${name} ${await browser.version()}, one file`;
+    const single = await open(browser, pathToFileURL(path.resolve(singleFile)).href);
+    figure(`first frame ${Math.round(single.frameAt)} ms after navigation from file://`);
+    await pageAndWindow(single.page);
+    await enableScreenReader(single.page);
+    const whereSingle = await layout(single.page);
+    await click(single.page, whereSingle.buttons.Start);
+    await settle(single.page);
+    check((await seen(single.page, whereSingle)).lit[0] === 6, "Start lights line 6");
+    await single.page.close();
+  } catch (e) {
+    check(false, `stopped: ${e.stack}`);
+  } finally {
+    await browser.close();
+    rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+for (const name of (process.env.LESSON_BROWSERS ?? "chromium firefox").split(" "))
+  await run(name);
+server.close();
+context = "";
+console.log("\nweb-check figures:\n" + figures.map(f => "  " + f).join("\n"));
+console.log(`web-check: ${failures.length ? failures.length + " failed" : "passed"}`);
+process.exit(failures.length ? 1 : 0);
