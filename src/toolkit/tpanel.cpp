@@ -70,6 +70,7 @@ void TPanel::setCaption(const QString &caption)
     text = caption;
     setAccessibleDescription(caption);
     update();
+    emit captionChanged(caption);
 }
 
 void TPanel::setFontColor(const TColor &color)

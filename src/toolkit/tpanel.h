@@ -42,6 +42,9 @@ public:
     // the parent panel's background, or the button face of the form.
     static TColor backgroundBehind(const QWidget *widget);
 
+signals:
+    void captionChanged(const QString &caption);
+
 protected:
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -1,9 +1,13 @@
 #include "webpage.h"
 
 #include "tannouncer.h"
+#include "tpanel.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QList>
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -50,15 +54,62 @@ void AddToLiveRegion(val region, const QString &text)
         region.call<void>("removeChild", region["firstElementChild"]);
 }
 
+// Qt builds the window inside the shadow tree of the page's container.
+QList<val> ShadowTrees()
+{
+    QList<val> trees;
+    const val hosts = Document().call<val>("querySelectorAll", std::string("*"));
+    const int count = hosts["length"].as<int>();
+    for (int k = 0; k < count; ++k) {
+        const val tree = hosts[k]["shadowRoot"];
+        if (!tree.isNull() && !tree.isUndefined())
+            trees.append(tree);
+    }
+    return trees;
+}
+
 // Qt's page offers screen readers its accessibility tree behind a hidden
 // button in English; the lesson's page is in Russian.
 void NameScreenReaderButton()
 {
-    val buttons = Document().call<val>("querySelectorAll",
-                                       std::string(".hidden-visually-read-by-screen-reader"));
-    const int count = buttons["length"].as<int>();
-    for (int k = 0; k < count; ++k)
-        buttons[k].set("innerText", std::string("Включить чтение с экрана"));
+    for (const val &tree : ShadowTrees()) {
+        const val buttons = tree.call<val>("querySelectorAll",
+                                           std::string(".hidden-visually-read-by-screen-reader"));
+        const int count = buttons["length"].as<int>();
+        for (int k = 0; k < count; ++k)
+            buttons[k].set("innerText", std::string("Включить чтение с экрана"));
+    }
+}
+
+// The id Qt's page gives the element that mirrors an object: its accessible
+// identifier, or else the object names from the window down (the class name
+// of an object without one).
+std::string MirrorId(QObject *object)
+{
+    QAccessibleInterface *mirrored = QAccessible::queryAccessibleInterface(object);
+    QString id = mirrored ? mirrored->text(QAccessible::Identifier) : QString();
+    if (!id.isEmpty())
+        return Utf8(id);
+    for (QAccessibleInterface *node = mirrored; node; node = node->parent()) {
+        if (!id.isEmpty())
+            id.prepend(QLatin1Char('.'));
+        if (QObject *o = node->object())
+            id.prepend(o->objectName().isEmpty() ? QString::fromUtf8(o->metaObject()->className())
+                                                 : o->objectName());
+    }
+    return Utf8(id);
+}
+
+// Qt's page takes a panel's description (a memory cell's value) only when it
+// builds its tree, so a new value is written into the mirror here.
+void MirrorCaption(TPanel *panel)
+{
+    const std::string id = MirrorId(panel);
+    for (const val &tree : ShadowTrees()) {
+        const val element = tree.call<val>("getElementById", id);
+        if (!element.isNull())
+            element.call<void>("setAttribute", std::string("aria-description"), Utf8(panel->caption()));
+    }
 }
 
 } // namespace
@@ -92,6 +143,22 @@ void ShowInPage(QWidget *window)
                          [memo] { memo->setAccessibleDescription(memo->toPlainText()); });
     }
 
+    const auto panels = window->findChildren<TPanel *>();
+    for (TPanel *panel : panels)
+        QObject::connect(panel, &TPanel::captionChanged, panel, [panel] { MirrorCaption(panel); });
+
+    // The page activates the window as it shows it, and Qt then gives the
+    // focus to another control than the one the window chose (Auto rather
+    // than Start); the window's choice is made again once it is active.
+    if (QWidget *chosen = window->focusWidget()) {
+        auto *restore = new QObject(window);
+        QObject::connect(qApp, &QApplication::focusChanged, restore, [window, chosen, restore] {
+            if (!window->isActiveWindow())
+                return;
+            chosen->setFocus(Qt::ActiveWindowFocusReason);
+            restore->deleteLater();
+        });
+    }
     window->show();
     NameScreenReaderButton();
 }

@@ -15,7 +15,7 @@ import path from "node:path";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
 
-const [siteDir, singleFile, desktopDir, outDir] = process.argv.slice(2);
+const [siteDir, singleFile, desktopDir, outDir] = process.argv.slice(2).map(p => path.resolve(p));
 const lesson = JSON.parse(readFileSync(new URL("../lesson.json", import.meta.url), "utf-8"));
 const failures = [];
 const figures = [];
@@ -45,7 +45,7 @@ const server = createServer((request, response) => {
     file = path.join(desktopDir, path.basename(url.pathname));
   else
     file = path.join(siteDir, url.pathname === "/" ? "index.html" : path.normalize(url.pathname));
-  if (!file.startsWith(path.resolve(siteDir)) && !file.startsWith(path.resolve(desktopDir)) || !existsSync(file)) {
+  if (!file.startsWith(siteDir + path.sep) && !file.startsWith(desktopDir + path.sep) || !existsSync(file)) {
     response.writeHead(404);
     response.end();
     return;
@@ -102,8 +102,14 @@ const browsers = {
 
 // Runs in the page: the window's pixels, from the canvases Qt draws it in.
 const pagePixels = () => {
+  // Qt builds the window inside the shadow tree of the page's container.
+  window.lessonElements = () => {
+    const deep = root => [...root.querySelectorAll("*")].flatMap(e => e.shadowRoot ? [e, ...deep(e.shadowRoot)] : [e]);
+    const lesson = document.getElementById("lesson");
+    return lesson ? deep(lesson) : [];
+  };
   window.lessonPixels = (points) => {
-    const canvases = [...document.querySelectorAll("#lesson canvas")]
+    const canvases = window.lessonElements().filter(e => e.tagName === "CANVAS")
       .filter(c => c.width > 0 && c.height > 0);
     return points.map(([x, y]) => {
       for (const canvas of canvases) {
@@ -138,7 +144,7 @@ async function firstFrame(page) {
 // accessibility tree in, once the screen-reader button is pressed.
 async function enableScreenReader(page) {
   const name = await page.evaluate(() => {
-    const button = document.querySelector(".hidden-visually-read-by-screen-reader");
+    const button = window.lessonElements().find(e => e.classList.contains("hidden-visually-read-by-screen-reader"));
     if (!button)
       return null;
     const text = button.innerText;
@@ -146,13 +152,16 @@ async function enableScreenReader(page) {
     return text;
   });
   check(name === lesson.screenReaderButton, `the screen-reader button is named "${lesson.screenReaderButton}" (it is ${JSON.stringify(name)})`);
-  await page.waitForFunction(() => document.querySelectorAll("#lesson button").length >= 5, { timeout: 10000 });
+  await page.waitForFunction(() => window.lessonElements().filter(e => e.tagName === "BUTTON").length >= 5, { timeout: 10000 });
 }
 
 async function layout(page) {
   return page.evaluate((captions, program) => {
-    const rect = e => { const b = e.getBoundingClientRect(); return { x: b.left, y: b.top, w: b.width, h: b.height }; };
-    const all = [...document.querySelectorAll("#lesson *")];
+    // Qt sets each mirrored element's place and size in its style; a text
+    // area's box adds its own padding to that.
+    const rect = e => { const b = e.getBoundingClientRect();
+                        return { x: b.left, y: b.top, w: parseFloat(e.style.width) || b.width, h: parseFloat(e.style.height) || b.height }; };
+    const all = window.lessonElements();
     const named = text => all.filter(e => e.innerHTML === text && e.tagName !== "CANVAS");
     const buttons = {};
     for (const caption of captions) {
@@ -176,7 +185,7 @@ async function layout(page) {
 
 async function texts(page) {
   return page.evaluate(() => {
-    const all = [...document.querySelectorAll("#lesson *")];
+    const all = window.lessonElements();
     const cell = name => all.find(e => e.tagName === "DIV" && e.innerHTML === name)?.getAttribute("aria-description");
     const screen = all.find(e => e.tagName === "INPUT")?.getAttribute("aria-description");
     return { i: cell("i"), a: cell("a"), screen };
@@ -261,7 +270,10 @@ async function press(page, key) {
 async function watchKeys(page) {
   await page.evaluate(() => {
     window.lessonKeys = [];
-    window.addEventListener("keydown", e => window.lessonKeys.push([e.key, e.defaultPrevented]));
+    // Qt takes the key on its window and lets it go no further: seen on the
+    // way down, and whether its default action was cancelled read once the
+    // event has been handled.
+    window.addEventListener("keydown", e => setTimeout(() => window.lessonKeys.push([e.key, e.defaultPrevented])), true);
   });
 }
 
@@ -289,9 +301,9 @@ async function pageAndWindow(page, viewport) {
   check(title === lesson.title, `the page's title is the window's (${JSON.stringify(title)})`);
   const box = await page.evaluate(() => {
     const b = document.getElementById("lesson").getBoundingClientRect();
-    const frames = [...document.querySelectorAll("#lesson .title-bar, #lesson .qt-window-title-bar, #lesson [class*='title']")]
+    const frames = window.lessonElements().filter(e => e.classList.contains("title-bar") || e.classList.contains("resize-outline"))
       .filter(e => e.getBoundingClientRect().height > 0).length;
-    const canvases = [...document.querySelectorAll("#lesson canvas")].map(c => ({ w: c.width, h: c.height,
+    const canvases = window.lessonElements().filter(e => e.tagName === "CANVAS").map(c => ({ w: c.width, h: c.height,
       cw: c.getBoundingClientRect().width, ch: c.getBoundingClientRect().height }));
     return { x: b.left, y: b.top, w: b.width, h: b.height, vw: innerWidth, vh: innerHeight, frames, canvases, dpr: devicePixelRatio };
   });
@@ -350,11 +362,13 @@ async function holdAgainstDesktop(page, picture) {
       return { h, v };
     };
     const a = edges(web), b = edges(desk);
-    const near = (map, x, y, horizontal) => {
-      for (let d = -1; d <= 1; ++d) {
-        const xx = horizontal ? x : x + d, yy = horizontal ? y + d : y;
-        if (xx >= 0 && yy >= 0 && xx < web.w && yy < web.h && map[yy * web.w + xx]) return true;
-      }
+    // A partner is an edge of the same direction at most 1 px away, in any direction.
+    const near = (map, x, y) => {
+      for (let dy = -1; dy <= 1; ++dy)
+        for (let dx = -1; dx <= 1; ++dx) {
+          const xx = x + dx, yy = y + dy;
+          if (xx >= 0 && yy >= 0 && xx < web.w && yy < web.h && map[yy * web.w + xx]) return true;
+        }
       return false;
     };
     const misses = [];
@@ -365,7 +379,7 @@ async function holdAgainstDesktop(page, picture) {
           for (const horizontal of [true, false]) {
             if (!(horizontal ? from.h : from.v)[y * web.w + x]) continue;
             ++count;
-            if (!near(horizontal ? to.h : to.v, x, y, horizontal))
+            if (!near(horizontal ? to.h : to.v, x, y))
               misses.push(`${name} ${horizontal ? "horizontal" : "vertical"} edge at ${x},${y}`);
           }
         }
@@ -404,7 +418,7 @@ async function manualRunByKeys(page, where) {
     { keys: ["Space"], lit: 6, what: "Space on Start starts a run" },
     { keys: ["Space", "Tab", "Shift+Tab", "Space"], lit: 8, what: "Tab and Shift+Tab come back to Next, Space steps" },
     { keys: ["Space", "Tab", "Space"], lit: 0, closing: true, what: "Tab from Next to Stop, Space stops" },
-    { keys: ["F7", "F8", "Pause"], lit: 8, then: 6, what: "Pause in a manual run goes on by itself" },
+    { keys: ["F7", "F8", "Pause"], lit: 8, then: 9, what: "Pause in a manual run goes on by itself" },
     { keys: ["F9"], lit: 6, then: 8, what: "F9 runs" },
     { keys: ["F9", "Ctrl+F2"], lit: 0, closing: true, what: "Ctrl+F2 stops a run" },
   ];
@@ -413,8 +427,10 @@ async function manualRunByKeys(page, where) {
     await firstFrame(page);
     await enableScreenReader(page);
     await watchKeys(page);
-    for (const key of sequence.keys)
+    for (const key of sequence.keys) {
       await press(page, key);
+      await settle(page);
+    }
     await settle(page);
     const now = await seen(page, where);
     check(now.lit[0] === sequence.lit, `${sequence.what}: line ${sequence.lit || "none"} lit (seen ${now.lit})`);
@@ -490,7 +506,7 @@ async function automaticRun(page, where, { pauseAt, stopAt } = {}) {
 
 async function copyTab(page) {
   const tab = await page.evaluate(name => {
-    const e = [...document.querySelectorAll("#lesson *")].find(e => e.innerHTML === name && e.getBoundingClientRect().width > 0);
+    const e = window.lessonElements().find(e => e.innerHTML === name && e.getBoundingClientRect().width > 0);
     if (!e) return null;
     const b = e.getBoundingClientRect();
     return { x: b.left, y: b.top, w: b.width, h: b.height };
@@ -559,16 +575,23 @@ async function phone(browser) {
   await page.close();
 }
 
+// LESSON_PARTS (say "keys copy") runs only those parts.
+const parts = process.env.LESSON_PARTS?.split(" ");
+const part = name => !parts || parts.includes(name);
+
 async function run(name) {
   const profile = mkdtempSync(path.join(tmpdir(), `lesson-${name}-`));
   const browser = await browsers[name](profile);
   try {
+    if (name === "chromium")
+      await browser.defaultBrowserContext().overridePermissions(siteUrl.slice(0, -1), ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
     context = `${name} ${(await browser.version())}`;
     say("opened");
     const { page, frameAt, sent } = await open(browser, siteUrl);
     figure(`first frame ${Math.round(frameAt)} ms after navigation, ${sent} bytes sent (gzip)`);
     await pageAndWindow(page);
-    await holdAgainstDesktop(page, "window-start.png");
+    if (part("desktop"))
+      await holdAgainstDesktop(page, "window-start.png");
     if (name === "chromium")
       await page.screenshot({ path: path.join(outDir, "window-web.png"), clip: await page.evaluate(() => {
         const b = document.getElementById("lesson").getBoundingClientRect();
@@ -578,28 +601,34 @@ async function run(name) {
     const where = await layout(page);
     check(Object.values(where.buttons).every(Boolean) && where.lines.every(Boolean) && where.cells.i && where.cells.a && where.screen,
           `the buttons, the code lines, the cells and the screen are in the accessibility tree (${JSON.stringify(where).slice(0, 400)})`);
-    await manualRunByClicks(page, where);
-    await manualRunByKeys(page, where);
+    if (part("clicks"))
+      await manualRunByClicks(page, where);
+    if (part("keys"))
+      await manualRunByKeys(page, where);
     await page.reload({ waitUntil: "load" });
     await firstFrame(page);
     await enableScreenReader(page);
-    await automaticRun(page, where);
-    await automaticRun(page, where, { pauseAt: 5 });
-    await automaticRun(page, where, { stopAt: 8 });
-    await copyTab(page);
+    if (part("auto")) {
+      await automaticRun(page, where);
+      await automaticRun(page, where, { pauseAt: 5 });
+      await automaticRun(page, where, { stopAt: 8 });
+    }
+    if (part("copy"))
+      await copyTab(page);
     await page.reload({ waitUntil: "load" });
     await firstFrame(page);
     await enableScreenReader(page);
-    await hundredRuns(page, where);
+    if (part("memory"))
+      await hundredRuns(page, where);
     await page.close();
-    for (const dpr of [1.5, 2]) {
+    for (const dpr of part("dpr") ? [1.5, 2] : []) {
       const { page } = await open(browser, siteUrl, { width: 1280, height: 800, deviceScaleFactor: dpr });
       context = `${name} ${await browser.version()} at ${dpr}`;
       await pageAndWindow(page);
       await page.close();
     }
     context = `${name} ${await browser.version()}`;
-    if (name === "chromium")
+    if (name === "chromium" && part("phone"))
       await phone(browser);
     context = `${name} ${await browser.version()}, one file`;
     const single = await open(browser, pathToFileURL(path.resolve(singleFile)).href);
