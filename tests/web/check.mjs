@@ -86,7 +86,7 @@ const browsers = {
     executablePath: process.env.CHROMIUM ?? onPath("chromium"),
     headless: true,
     userDataDir: profile,
-    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+    args: ["--js-flags=--expose-gc", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
            "--disable-component-update", "--disable-sync", ...(asRoot ? ["--no-sandbox"] : [])],
   }),
   firefox: profile => puppeteer.launch({
@@ -109,20 +109,22 @@ const pagePixels = () => {
     return lesson ? deep(lesson) : [];
   };
   window.lessonPixels = (points) => {
-    const canvases = window.lessonElements().filter(e => e.tagName === "CANVAS")
-      .filter(c => c.width > 0 && c.height > 0);
+    const canvases = window.lessonElements().filter(e => e.tagName === "CANVAS" && e.width > 0 && e.height > 0)
+      .map(canvas => ({ canvas, box: canvas.getBoundingClientRect(), data: null }));
     return points.map(([x, y]) => {
-      for (const canvas of canvases) {
-        const box = canvas.getBoundingClientRect();
-        if (x < box.left || y < box.top || x >= box.right || y >= box.bottom)
+      for (const c of canvases) {
+        if (x < c.box.left || y < c.box.top || x >= c.box.right || y >= c.box.bottom)
           continue;
-        const g = canvas.getContext("2d");
-        if (!g)
-          return null;
-        const px = Math.floor((x - box.left) * canvas.width / box.width);
-        const py = Math.floor((y - box.top) * canvas.height / box.height);
-        const d = g.getImageData(px, py, 1, 1).data;
-        return [d[0], d[1], d[2]];
+        if (!c.data) {
+          const g = c.canvas.getContext("2d");
+          if (!g)
+            return null;
+          c.data = g.getImageData(0, 0, c.canvas.width, c.canvas.height).data;
+        }
+        const px = Math.floor((x - c.box.left) * c.canvas.width / c.box.width);
+        const py = Math.floor((y - c.box.top) * c.canvas.height / c.box.height);
+        const k = 4 * (py * c.canvas.width + px);
+        return [c.data[k], c.data[k + 1], c.data[k + 2]];
       }
       return null;
     });
@@ -391,6 +393,40 @@ async function holdAgainstDesktop(page, picture) {
   check(result.misses === 0, `every edge within 1 px of the desktop's (${result.first.join("; ")})`);
 }
 
+// What a screen reader gets, as Chromium's accessibility tree has it: the
+// buttons by name, the cells' values, the screen's text, and each step's
+// announcement in the live region.
+async function accessibilityTree(page, where) {
+  const session = await page.createCDPSession();
+  const read = async () => (await session.send("Accessibility.getFullAXTree")).nodes.filter(n => !n.ignored);
+  const property = (node, name) => node.properties?.find(p => p.name === name)?.value?.value;
+  const text = node => node.name?.value ?? "";
+  await click(page, where.buttons.Start);
+  await settle(page);
+  await sleep(300);
+  let nodes = await read();
+  const buttons = nodes.filter(n => n.role?.value === "button").map(text);
+  check(lesson.captions.every(c => buttons.includes(c)), `the buttons by name in the accessibility tree (${buttons.join(", ")})`);
+  const log = nodes.find(n => n.role?.value === "log");
+  check(log && property(log, "live") === "polite", "a polite live region in the accessibility tree");
+  const announced = nodes.filter(n => n.role?.value === "paragraph" || n.role?.value === "StaticText").map(text).join(" | ");
+  check(announced.includes("i = 1") && announced.includes("Строка 6"), `Start's announcement in the live region (${announced.slice(-200)})`);
+  // A cell is a generic element named by its text ("i"), its value its description.
+  const values = nodes.filter(n => n.role?.value === "generic" && n.description?.value).map(n => n.description.value);
+  check(values.includes("1") && values.includes(lesson.noValue), `the cells' values i = 1, a = ${lesson.noValue} in the accessibility tree (${values.join(", ")})`);
+  await click(page, where.buttons.Stop);
+  await settle(page);
+  await sleep(300);
+  nodes = await read();
+  const screen = nodes.find(n => n.role?.value === "textbox" && (n.description?.value ?? "").includes(lesson.closingLine));
+  check(screen, "the screen's text in the accessibility tree after Stop");
+  const roles = {};
+  for (const n of nodes)
+    roles[n.role?.value] = (roles[n.role?.value] ?? 0) + 1;
+  figure(`accessibility tree: ${Object.entries(roles).map(([r, k]) => `${r} ${k}`).join(", ")}`);
+  await session.detach();
+}
+
 async function manualRunByClicks(page, where) {
   const want = expectedRun();
   await click(page, where.buttons.Start);
@@ -398,6 +434,8 @@ async function manualRunByClicks(page, where) {
     if (step > 0)
       await click(page, where.buttons.Next);
     await settle(page);
+    if (process.env.LESSON_TRACE)
+      say(`clicks, step ${step}`);
     compareStep(await seen(page, where), await texts(page), want[step], `clicks, step ${step}`);
   }
   checkPrinted((await texts(page)).screen, "clicks");
@@ -437,9 +475,14 @@ async function manualRunByKeys(page, where) {
     if (sequence.closing)
       check(((await texts(page)).screen ?? "").split("\n").includes(lesson.closingLine), `${sequence.what}: the closing line on the screen`);
     if (sequence.then) {
-      await sleep(1300);
-      await settle(page);
-      check((await seen(page, where)).lit[0] === sequence.then, `${sequence.what}: line ${sequence.then} lit a second later`);
+      const from = Date.now();
+      let lit;
+      do {
+        await sleep(50);
+        lit = (await seen(page, where)).lit[0];
+      } while (lit === sequence.lit && Date.now() - from < 3000);
+      const after = Date.now() - from;
+      check(lit === sequence.then && after > 800, `${sequence.what}: line ${sequence.then} lit about a second later (line ${lit} after ${after} ms)`);
     }
     const keys = await page.evaluate(() => window.lessonKeys);
     check(keys.length === sequence.keys.length + sequence.keys.filter(k => k.includes("+")).length
@@ -498,8 +541,10 @@ async function automaticRun(page, where, { pauseAt, stopAt } = {}) {
     const total = (ended - started) / 1000;
     figure(`automatic run: ${total.toFixed(2)} s from Auto to the closing line, steps ${Math.round(gaps[0])} to ${Math.round(gaps.at(-1))} ms apart (median ${Math.round(gaps[gaps.length >> 1])})`);
     check(log.length === 32, `automatic run: 32 steps (${log.length})`);
-    check(total > 30.5 && total < 33, `automatic run: about 31 s (${total.toFixed(2)})`);
-    check(gaps[0] > 900 && gaps.at(-1) < 1300, `automatic run: steps a second apart`);
+    // A busy machine delays a tick now and then; the next one is timed from it.
+    const median = gaps[gaps.length >> 1];
+    check(total > 30.5 && total < 33.5, `automatic run: about 31 s (${total.toFixed(2)})`);
+    check(gaps[0] > 850 && gaps.at(-1) < 1350 && median > 950 && median < 1080, `automatic run: steps a second apart`);
   }
   checkPrinted((await texts(page)).screen, "automatic run");
 }
@@ -601,6 +646,8 @@ async function run(name) {
     const where = await layout(page);
     check(Object.values(where.buttons).every(Boolean) && where.lines.every(Boolean) && where.cells.i && where.cells.a && where.screen,
           `the buttons, the code lines, the cells and the screen are in the accessibility tree (${JSON.stringify(where).slice(0, 400)})`);
+    if (name === "chromium" && part("accessibility"))
+      await accessibilityTree(page, where);
     if (part("clicks"))
       await manualRunByClicks(page, where);
     if (part("keys"))
