@@ -40,6 +40,7 @@ namespace {
 QPixmap ReadPicture(const QString &file)
 {
     QImageReader reader(file, QFileInfo(file).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImageReader(&reader);
 }
 
