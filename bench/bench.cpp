@@ -1,8 +1,10 @@
 #include "xdriver.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -21,10 +23,12 @@ extern char **environ;
 
 // make bench: prints one table of the lesson program's costs, each figure
 // the median of repeated runs with its spread, beside the goal it is held
-// to. Start-up and peak memory are measured on the real Project1, on its
-// plain Qt replica (the floor) and on an empty Qt Widgets window of the same
-// size, in turn, on the X server the bench runs on; bench_phases cuts the
-// start-up into phases, and the other figures come from bench_probe.
+// to. Start-up and peak memory are measured on the real Project1, on the text
+// floor (one widget with the window's faces and texts, the limit), on its
+// plain Qt replica and on an empty Qt Widgets window of the same size, in
+// turn, on the X server the bench runs on; bench_phases cuts the start-up
+// into phases and, under callgrind, counts the instructions to the first
+// frame, and the other figures come from bench_probe.
 
 namespace {
 
@@ -250,6 +254,43 @@ const QList<std::pair<QString, QString>> phaseNames = {
     {QStringLiteral("frame"), QStringLiteral("first frame painted and flushed")},
 };
 
+// The columns of bench_phases' modes, in the order they are run.
+const QStringList phaseColumns = {QStringLiteral("window"), QStringLiteral("text"), QStringLiteral("replica"),
+                                  QStringLiteral("empty")};
+
+// The instructions (user space, the loader included) from exec to the first
+// frame painted, of one run of bench_phases in each mode under callgrind,
+// which counts the same on a loaded machine as on a quiet one; -1 for a run
+// that failed, none at all without valgrind.
+QList<double> countInstructions(const QString &phasesPath, const QStringList &modes, const QString &runtimeDir)
+{
+    const QString valgrind = QStandardPaths::findExecutable(QStringLiteral("valgrind"));
+    if (valgrind.isEmpty())
+        return {};
+    std::fprintf(stderr, "bench: instructions to the first frame, under callgrind...\n");
+    QList<double> counts;
+    for (const QString &mode : modes) {
+        const QString out = QDir(runtimeDir).filePath(QStringLiteral("callgrind.") + mode);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        process.setProcessEnvironment(environment);
+        process.start(valgrind, {QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=") + out,
+                                 phasesPath, mode, QStringLiteral("quit")});
+        double count = -1;
+        QFile profile(out);
+        if (process.waitForFinished(-1) && process.exitCode() == 0 && profile.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : profile.readAll().split('\n')) {
+                if (line.startsWith("summary: ") || line.startsWith("totals: "))
+                    count = line.split(' ').value(1).toDouble();
+            }
+        }
+        counts.append(count);
+    }
+    return counts;
+}
+
 // One start-up in phases: the length of each phase (ms) and the resident
 // memory at its end (MiB), then the frame's way to the X server and the peak.
 struct Phases
@@ -291,6 +332,7 @@ int main(int argc, char *argv[])
     const QString project1 = QStringLiteral(LESSON_PROJECT1);
     const QString replica = QStringLiteral(LESSON_REPLICA);
     const QString empty = QStringLiteral(LESSON_EMPTY_WINDOW);
+    const QString textFloor = QStringLiteral(LESSON_TEXT_FLOOR);
     const QString phasesPath = QStringLiteral(LESSON_PHASES);
     const QString probePath = QStringLiteral(LESSON_PROBE);
     constexpr int launches = 15;
@@ -312,8 +354,8 @@ int main(int argc, char *argv[])
     QTemporaryDir runtimeDir;
     const LoadAverage loadBefore = LoadAverage::now();
 
-    // Project1, the replica, the empty window and the one with text, in
-    // turns that rotate.
+    // Project1, the text floor, the replica, the empty window and the one
+    // with a line of text, in turns that rotate.
     struct Program
     {
         QString name;
@@ -325,6 +367,7 @@ int main(int argc, char *argv[])
     };
     QList<Program> programs = {
         {QStringLiteral("Project1"), project1, {}, {}, {}, {}},
+        {QStringLiteral("TextFloor"), textFloor, {}, {}, {}, {}},
         {QStringLiteral("Replica"), replica, {}, {}, {}, {}},
         {QStringLiteral("EmptyWindow"), empty, {}, {}, {}, {}},
         {QStringLiteral("EmptyWindow text"), empty, {QStringLiteral("text")}, {}, {}, {}},
@@ -349,10 +392,11 @@ int main(int argc, char *argv[])
     }
     startupLoad.end();
 
-    std::fprintf(stderr, "bench: start-up in phases, %d launches of the window, the replica and the empty window "
-                 "in turn...\n", phaseLaunches);
+    std::fprintf(stderr, "bench: start-up in phases, %d launches of the window, the text floor, the replica and "
+                 "the empty window in turn...\n", phaseLaunches);
     LoadSpan phaseLoad;
-    const QStringList phaseModes = {QStringLiteral("lesson"), QStringLiteral("replica"), QStringLiteral("empty")};
+    const QStringList phaseModes = {QStringLiteral("lesson"), QStringLiteral("text"), QStringLiteral("replica"),
+                                    QStringLiteral("empty")};
     QList<Phases> phases(phaseModes.size());
     const QString marksFile = runtimeDir.filePath(QStringLiteral("phases"));
     for (int k = 0; k < phaseModes.size() * phaseLaunches; ++k) {
@@ -366,16 +410,23 @@ int main(int argc, char *argv[])
     }
     phaseLoad.end();
 
+    const QList<double> instructions = countInstructions(phasesPath, phaseModes, runtimeDir.path());
+
     // "bench startup" measures the start-up and memory only.
     const bool startupOnly = app.arguments().contains(QStringLiteral("startup"));
-    LoadSpan stepLoad, cadenceLoad, runsLoad;
-    QMap<QString, QList<double>> steps, cadence, runs;
+    LoadSpan stepLoad, xcbStepLoad, cadenceLoad, runsLoad;
+    QMap<QString, QList<double>> steps, xcbSteps, cadence, runs;
     if (!startupOnly) {
         std::fprintf(stderr, "bench: %d steps offscreen...\n", stepCount);
         stepLoad = {};
         steps = probe(probePath, {QStringLiteral("steps"), QString::number(stepCount)},
                       QStringLiteral("offscreen"), runtimeDir.path());
         stepLoad.end();
+        std::fprintf(stderr, "bench: %d steps on xcb...\n", stepCount);
+        xcbStepLoad = {};
+        xcbSteps = probe(probePath, {QStringLiteral("steps"), QString::number(stepCount)},
+                         QStringLiteral("xcb"), runtimeDir.path());
+        xcbStepLoad.end();
         std::fprintf(stderr, "bench: %d automatic runs in real time (about %d s)...\n", autoRuns, autoRuns * 31);
         cadenceLoad = {};
         cadence = probe(probePath, {QStringLiteral("cadence"), QString::number(autoRuns)},
@@ -389,16 +440,26 @@ int main(int argc, char *argv[])
     }
     const LoadAverage loadAfter = LoadAverage::now();
 
-    QList<double> stepUs;
-    for (double ns : steps.value(QStringLiteral("step-ns")))
-        stepUs.append(ns / 1000.0);
-    // The spread of the step figures: the same figure over five equal blocks.
-    QList<double> blockMedians, blockP99s;
-    const qsizetype block = stepUs.size() / 5;
-    for (qsizetype b = 0; block > 0 && b < 5; ++b) {
-        blockMedians.append(median(stepUs.mid(b * block, block)));
-        blockP99s.append(percentile(stepUs.mid(b * block, block), 0.99));
-    }
+    // A step's time (us), with the same figure over five equal blocks as
+    // its spread.
+    struct StepTimes
+    {
+        QList<double> us;
+        QList<double> blockMedians, blockP99s;
+
+        explicit StepTimes(const QList<double> &ns)
+        {
+            for (double value : ns)
+                us.append(value / 1000.0);
+            const qsizetype block = us.size() / 5;
+            for (qsizetype b = 0; block > 0 && b < 5; ++b) {
+                blockMedians.append(median(us.mid(b * block, block)));
+                blockP99s.append(percentile(us.mid(b * block, block), 0.99));
+            }
+        }
+    };
+    const StepTimes offscreenStep(steps.value(QStringLiteral("step-ns")));
+    const StepTimes xcbStep(xcbSteps.value(QStringLiteral("step-ns")));
     QList<double> intervalMs, runS;
     for (double ns : cadence.value(QStringLiteral("interval-ns")))
         intervalMs.append(ns / 1e6);
@@ -414,7 +475,7 @@ int main(int argc, char *argv[])
     const bool runsMet = !runS.isEmpty() && std::all_of(runS.begin(), runS.end(), [](double s) {
         return std::abs(s - 31.0) <= 0.1;
     });
-    const double p99 = percentile(stepUs, 0.99);
+    const double p99 = percentile(xcbStep.us, 0.99);
 
     const bool startupLoaded = startupLoad.loaded();
     QList<Row> rows;
@@ -437,23 +498,45 @@ int main(int argc, char *argv[])
                      goal > 0 ? verdict(value <= goal) : QString(), startupLoaded});
     };
     figures("start-up, exec to first frame", "ms", &Program::startup, 1);
-    ratio("start-up", &Program::startup, programs.at(1), 1.10);
-    ratio("start-up", &Program::startup, programs.at(2), 1.50);
+    ratio("start-up", &Program::startup, programs.at(1), 1.20);
+    ratio("start-up", &Program::startup, programs.at(2), 0);
     ratio("start-up", &Program::startup, programs.at(3), 0);
+    ratio("start-up", &Program::startup, programs.at(4), 0);
     // CPU time is what a loaded machine distorts least: waiting for a core
     // does not count. It covers the whole run, the idle wait and the exit too.
     figures("CPU time (user+sys), exec to exit", "ms", &Program::cpu, 1);
     ratio("CPU time", &Program::cpu, programs.at(1), 0);
     ratio("CPU time", &Program::cpu, programs.at(2), 0);
+    ratio("CPU time", &Program::cpu, programs.at(3), 0);
     figures("peak resident memory", "MiB", &Program::peak, 1);
-    ratio("peak memory", &Program::peak, programs.at(1), 1.05);
-    ratio("peak memory", &Program::peak, programs.at(2), 1.20);
+    ratio("peak memory", &Program::peak, programs.at(1), 1.08);
+    ratio("peak memory", &Program::peak, programs.at(2), 0);
     ratio("peak memory", &Program::peak, programs.at(3), 0);
+    ratio("peak memory", &Program::peak, programs.at(4), 0);
+    // Instruction counts do not move with the machine's load.
+    for (qsizetype k = 0; k < instructions.size(); ++k) {
+        rows.append({QStringLiteral("instructions, exec to first frame: %1 (M)").arg(programs.at(k).name),
+                     instructions.at(k) < 0 ? QStringLiteral("-") : fixed(instructions.at(k) / 1e6, 1), {}, {}, {},
+                     false});
+    }
+    if (instructions.size() > 1 && instructions.at(0) > 0 && instructions.at(1) > 0)
+        rows.append({QStringLiteral("instructions, exec to first frame: window / text floor"),
+                     fixed(instructions.at(0) / instructions.at(1), 2), {}, {}, {}, false});
+    const double paintsPerStep = xcbSteps.value(QStringLiteral("paints-per-step-x1000")).value(0) / 1000.0;
+    const double repeatedPaints = xcbSteps.value(QStringLiteral("repeated-paints")).value(0, -1);
     const QList<Row> probeRows = {
-        {QStringLiteral("one step + repaint, offscreen: median (us)"), fixed(median(stepUs), 1),
-         spread(blockMedians, 1), {}, {}, stepLoad.loaded()},
-        {QStringLiteral("one step + repaint, offscreen: p99 (us)"), fixed(p99, 1), spread(blockP99s, 1),
-         QStringLiteral("<= 1000"), verdict(p99 <= 1000.0), stepLoad.loaded()},
+        {QStringLiteral("one step + repaint, xcb: median (us)"), fixed(median(xcbStep.us), 1),
+         spread(xcbStep.blockMedians, 1), {}, {}, xcbStepLoad.loaded()},
+        {QStringLiteral("one step + repaint, xcb: p99 (us)"), fixed(p99, 1), spread(xcbStep.blockP99s, 1),
+         QStringLiteral("<= 1000"), verdict(p99 <= 1000.0), xcbStepLoad.loaded()},
+        {QStringLiteral("one step + repaint, offscreen: median (us)"), fixed(median(offscreenStep.us), 1),
+         spread(offscreenStep.blockMedians, 1), {}, {}, stepLoad.loaded()},
+        {QStringLiteral("one step + repaint, offscreen: p99 (us)"), fixed(percentile(offscreenStep.us, 0.99), 1),
+         spread(offscreenStep.blockP99s, 1), {}, {}, stepLoad.loaded()},
+        {QStringLiteral("one step: widgets painted (mean over 64 steps)"), fixed(paintsPerStep, 2), {}, {}, {},
+         false},
+        {QStringLiteral("one step: widgets painted more than once (64 steps)"), fixed(repeatedPaints, 0), {},
+         QStringLiteral("0"), verdict(repeatedPaints == 0), false},
         {QStringLiteral("automatic run: tick after previous step's end (ms)"), fixed(median(intervalMs), 2),
          spread(intervalMs, 2), QStringLiteral("each 995 .. 1005"), verdict(intervalsMet), cadenceLoad.loaded()},
         {QStringLiteral("automatic run: Auto pressed to last step done (s)"), fixed(median(runS), 3),
@@ -479,23 +562,28 @@ int main(int argc, char *argv[])
                 qPrintable(startupLoad.before.text()), qPrintable(startupLoad.after.text()),
                 qPrintable(phaseLoad.before.text()), qPrintable(phaseLoad.after.text()));
     if (!startupOnly)
-        std::printf(", steps %s .. %s, automatic runs %s .. %s, many runs %s .. %s",
+        std::printf(", steps offscreen %s .. %s, on xcb %s .. %s, automatic runs %s .. %s, many runs %s .. %s",
                     qPrintable(stepLoad.before.text()), qPrintable(stepLoad.after.text()),
+                    qPrintable(xcbStepLoad.before.text()), qPrintable(xcbStepLoad.after.text()),
                     qPrintable(cadenceLoad.before.text()), qPrintable(cadenceLoad.after.text()),
                     qPrintable(runsLoad.before.text()), qPrintable(runsLoad.after.text()));
-    std::printf(")\nstart-up and memory: %d launches of each (the window with text and the CPU times are no goal)\n",
-                launches);
+    std::printf(")\nstart-up and memory: %d launches of each (the goals are against the text floor); instructions: "
+                "one run of bench_phases each under %s\n",
+                launches, instructions.isEmpty() ? "callgrind, which is not installed" : "callgrind");
     if (!startupOnly)
-        std::printf("step: %lld steps (spread over 5 blocks, %.1f paints per step); automatic run: %lld intervals "
+        std::printf("step: %lld steps on each platform (spread over 5 blocks); automatic run: %lld intervals "
                     "over %lld runs; memory: %d runs, manual and automatic in turn\n",
-                    qlonglong(stepUs.size()), steps.value(QStringLiteral("paints-per-step-x1000")).value(0) / 1000.0,
-                    qlonglong(intervalMs.size()), qlonglong(runS.size()), runCount);
+                    qlonglong(xcbStep.us.size()), qlonglong(intervalMs.size()), qlonglong(runS.size()), runCount);
 
     std::printf("\nwhere start-up goes: bench_phases, %d launches of each in turn; median length of each phase "
                 "(ms) and resident memory at its end (MiB)%s\n",
                 phaseLaunches, phaseLoad.loaded() ? " (LOADED)" : "");
-    std::printf("%-38s %8s %8s %8s %8s %8s %8s\n", "phase", "window", "replica", "empty", "window", "replica",
-                "empty");
+    std::printf("%-38s", "phase");
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const QString &column : phaseColumns)
+            std::printf(" %8s", qPrintable(column));
+    }
+    std::printf("\n");
     auto phaseRow = [&](const QString &name, const QString &phase, bool withMemory) {
         QStringList cells;
         for (const Phases &p : std::as_const(phases))
@@ -511,7 +599,9 @@ int main(int argc, char *argv[])
         phaseRow(name, phase, true);
     phaseRow(QStringLiteral("frame reaches the X server"), QStringLiteral("seen"), false);
     phaseRow(QStringLiteral("exec to first frame, whole"), QStringLiteral("total"), false);
-    std::printf("%-38s %8s %8s %8s", "peak resident memory (at exit)", "", "", "");
+    std::printf("%-38s", "peak resident memory (at exit)");
+    for (qsizetype k = 0; k < phases.size(); ++k)
+        std::printf(" %8s", "");
     for (const Phases &p : std::as_const(phases))
         std::printf(" %8s", qPrintable(fixed(median(p.mib.value(QStringLiteral("peak"))), 1)));
     std::printf("\n");

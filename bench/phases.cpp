@@ -1,5 +1,6 @@
 #include "Unit1.h"
 #include "replicawindow.h"
+#include "textfloorwindow.h"
 #include "toolkit/fonts.h"
 
 #include <QAccessible>
@@ -8,18 +9,21 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
 // One start-up of the lesson window (bench_phases lesson), of its plain Qt
-// replica (bench_phases replica) or of an empty window of the same size
-// (bench_phases empty, which needs no faces), cut into phases. At the end of each phase
+// replica (bench_phases replica), of the text floor (bench_phases text) or of
+// an empty window of the same size (bench_phases empty, which needs no
+// faces), cut into phases. At the end of each phase
 // the time on the system's monotonic clock and the resident memory are
 // noted; once the first frame is painted they are written, one
 // "phase nanoseconds KiB" line each, to the file named by
 // LESSON_BENCH_PHASES, and the window stays open until it is closed. The
 // bench puts the times on its own clock, which started at the exec. With
-// the further argument "quit" it exits after the first frame (for profiling).
+// the further argument "quit" it ends there, at once, without tearing
+// anything down, so that a profile of the run is one of the start-up alone.
 //   main           the process is loaded and has reached main()
 //   application    QApplication: platform plugin, X connection, palette
 //   accessibility  the accessibility bridge, which Qt otherwise creates at
@@ -93,7 +97,7 @@ public:
             mark("frame");
             writeMarks();
             if (arguments().contains(QLatin1String("quit")))
-                QMetaObject::invokeMethod(this, &QCoreApplication::quit, Qt::QueuedConnection);
+                std::_Exit(0);
         }
         return result;
     }
@@ -111,7 +115,7 @@ int main(int argc, char *argv[])
     const QString which = app.arguments().value(1);
     if (which == QLatin1String("lesson"))
         EnsureWindowFaces();
-    else if (which == QLatin1String("replica"))
+    else if (which == QLatin1String("replica") || which == QLatin1String("text"))
         ReplicaWindow::registerFaces();
     mark("faces");
     std::unique_ptr<QWidget> window;
@@ -119,6 +123,8 @@ int main(int argc, char *argv[])
         window = std::make_unique<TForm1>();
     } else if (which == QLatin1String("replica")) {
         window = std::make_unique<ReplicaWindow>();
+    } else if (which == QLatin1String("text")) {
+        window = std::make_unique<TextFloorWindow>();
     } else {
         window = std::make_unique<QWidget>();
         window->setFixedSize(854, 533);

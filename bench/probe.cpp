@@ -8,13 +8,17 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QSet>
 #include <QTest>
 
 #include <cstdio>
 
 // The in-process half of the benchmark, one measurement per run of the
 // program, printed as "name value value ..." lines for the bench driver:
-//   bench_probe steps N    N steps, each DoStep and the repaint it causes
+//   bench_probe steps N    N steps, each DoStep and the repaint it causes;
+//                          before them, the paints of a few steps (each
+//                          step's painted widgets on stderr when
+//                          LESSON_BENCH_PAINTS is set)
 //   bench_probe cadence R  R automatic runs in real time on the event loop
 //   bench_probe runs N     resident memory after 1 and after N complete runs
 
@@ -41,16 +45,36 @@ qint64 residentKiB()
     return -1;
 }
 
-// Counts paint events, to show that a measured step really repainted.
+// Notes the widgets a step paints, in order, to show that a measured step
+// really repainted and how often it painted each widget.
 class PaintCounter : public QObject
 {
 public:
-    int paints = 0;
+    QList<QObject *> painted;
+
+    int repeats() const
+    {
+        const QSet<QObject *> distinct(painted.cbegin(), painted.cend());
+        return int(painted.size() - distinct.size());
+    }
+
+    QString names() const
+    {
+        QStringList names;
+        for (QObject *widget : painted) {
+            QString name = widget->objectName();
+            if (name.isEmpty())
+                name = QString::fromLatin1(widget->metaObject()->className());
+            names.append(name);
+        }
+        return names.join(QLatin1Char(','));
+    }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        paints += event->type() == QEvent::Paint;
+        if (event->type() == QEvent::Paint)
+            painted.append(watched);
         return false;
     }
 };
@@ -65,14 +89,21 @@ void repaint()
 
 int steps(TForm1 &form, int count)
 {
-    PaintCounter counter;
-    qApp->installEventFilter(&counter);
-    for (int k = 0; k < 64; ++k) { // warm-up: caches, first layouts
+    // Warm-up (caches, first layouts): two whole runs and the start of a
+    // third, each step's paints noted.
+    constexpr int warmSteps = 64;
+    qint64 paints = 0, repeats = 0;
+    for (int k = 0; k < warmSteps; ++k) {
+        PaintCounter counter;
+        qApp->installEventFilter(&counter);
         form.bbNextClick();
         repaint();
+        qApp->removeEventFilter(&counter);
+        paints += counter.painted.size();
+        repeats += counter.repeats();
+        if (qEnvironmentVariableIsSet("LESSON_BENCH_PAINTS"))
+            std::fprintf(stderr, "step %d: %s\n", k, qPrintable(counter.names()));
     }
-    const int warmPaints = counter.paints;
-    qApp->removeEventFilter(&counter);
 
     QList<qint64> nanoseconds;
     nanoseconds.reserve(count);
@@ -83,7 +114,8 @@ int steps(TForm1 &form, int count)
         repaint();
         nanoseconds.append(clock.nsecsElapsed());
     }
-    print("paints-per-step-x1000", {qint64(warmPaints * 1000 / 64)});
+    print("paints-per-step-x1000", {paints * 1000 / warmSteps});
+    print("repeated-paints", {repeats});
     print("step-ns", nanoseconds);
     return 0;
 }

@@ -14,15 +14,6 @@ namespace {
 const QString tahoma = QStringLiteral("Tahoma");
 constexpr int codeLineHeight = 29;
 
-QFont face(const QString &family, int pixelSize, bool bold = false)
-{
-    QFont font(family);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    font.setHintingPreference(QFont::PreferFullHinting);
-    return font;
-}
-
 QColor buttonFace()
 {
     return QApplication::palette().color(QPalette::Button);
@@ -48,6 +39,28 @@ QPlainTextEdit *addText(QWidget *parent, const QFont &font, Qt::ScrollBarPolicy 
 }
 
 } // namespace
+
+QFont ReplicaWindow::face(const QString &family, int pixelSize, bool bold)
+{
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return font;
+}
+
+const QStringList &ReplicaWindow::program()
+{
+    static const QStringList lines = {
+        QStringLiteral("program lab;"),  QStringLiteral("var "),
+        QStringLiteral("  i, a: integer;"), QStringLiteral("begin"),
+        QStringLiteral("  randomize;"), QStringLiteral("  for i := 1 to 10 do"),
+        QStringLiteral("  begin "), QStringLiteral("    a := random(100); "),
+        QStringLiteral("    write(a:3);"), QStringLiteral("  end;"),
+        QStringLiteral("end."),
+    };
+    return lines;
+}
 
 void ReplicaWindow::registerFaces()
 {
@@ -97,14 +110,7 @@ ReplicaWindow::ReplicaWindow()
     QWidget *numbers = addPanel(code, QRect(1, 1, 30, 434), false, Qt::white);
     addPanel(code, QRect(31, 1, 15, 434), false, Qt::white);
     QWidget *lines = addPanel(code, QRect(46, 1, 273, 434), false, Qt::white);
-    const QStringList program = {
-        QStringLiteral("program lab;"),  QStringLiteral("var "),
-        QStringLiteral("  i, a: integer;"), QStringLiteral("begin"),
-        QStringLiteral("  randomize;"), QStringLiteral("  for i := 1 to 10 do"),
-        QStringLiteral("  begin "), QStringLiteral("    a := random(100); "),
-        QStringLiteral("    write(a:3);"), QStringLiteral("  end;"),
-        QStringLiteral("end."),
-    };
+    const QStringList &program = ReplicaWindow::program();
     const QFont codeFace = face(tahoma, 24, true);
     for (int k = 0; k < program.size(); ++k) {
         auto *line = new QLabel(program.at(k), lines);

@@ -17,6 +17,10 @@ public:
 
     // Makes the window's Tahoma known to the process, as the program does.
     static void registerFaces();
+    // A face of the window: family, height in pixels, weight, fully hinted.
+    static QFont face(const QString &family, int pixelSize, bool bold = false);
+    // The lesson program, line by line.
+    static const QStringList &program();
 
 private:
     QWidget *addPanel(QWidget *parent, const QRect &at, bool framed, const QColor &fill = {});

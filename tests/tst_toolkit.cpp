@@ -9,11 +9,13 @@
 #include "toolkit/ttimer.h"
 
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
 #include <memory>
+#include <qdrawutil.h>
 
 class tst_Toolkit : public QObject
 {
@@ -24,6 +26,8 @@ private slots:
     void docking();
     void clientArea_data();
     void clientArea();
+    void bevelsAsQtDrawsThem_data();
+    void bevelsAsQtDrawsThem();
     void labelSizesToText_data();
     void labelSizesToText();
     void timerEnablingDoesNotRestart();
@@ -149,6 +153,50 @@ void tst_Toolkit::clientArea()
     Dock(child, TAlign::alClient);
     panel.layout()->setGeometry(panel.rect());
     QCOMPARE(child->geometry(), client);
+}
+
+void tst_Toolkit::bevelsAsQtDrawsThem_data()
+{
+    QTest::addColumn<int>("outer");
+    QTest::addColumn<int>("inner");
+
+    QTest::newRow("raised") << int(TBevelCut::bvRaised) << int(TBevelCut::bvNone);
+    QTest::newRow("lowered") << int(TBevelCut::bvLowered) << int(TBevelCut::bvNone);
+    QTest::newRow("raised around lowered") << int(TBevelCut::bvRaised) << int(TBevelCut::bvLowered);
+}
+
+void tst_Toolkit::bevelsAsQtDrawsThem()
+{
+    QFETCH(int, outer);
+    QFETCH(int, inner);
+
+    // The panel's bevels are Qt's shade panels, pixel for pixel, at the
+    // screen's density (the test runs at scale 1 and 2), on a size odd both
+    // ways.
+    TPanel panel(nullptr);
+    panel.resize(37, 23);
+    panel.setParentBackground(false);
+    panel.setColor(TColor(40, 120, 200));
+    panel.setBevelOuter(TBevelCut(outer));
+    panel.setBevelInner(TBevelCut(inner));
+    const qreal density = panel.devicePixelRatioF();
+    auto image = [&] {
+        QImage picture(panel.size() * density, QImage::Format_RGB32);
+        picture.setDevicePixelRatio(density);
+        return picture;
+    };
+    QImage shown = image();
+    panel.render(&shown);
+
+    QImage expected = image();
+    expected.fill(panel.palette().color(QPalette::Window));
+    QPainter painter(&expected);
+    const QRect all = panel.rect();
+    qDrawShadePanel(&painter, all, panel.palette(), outer == int(TBevelCut::bvLowered), 1);
+    if (inner != int(TBevelCut::bvNone))
+        qDrawShadePanel(&painter, all.adjusted(1, 1, -1, -1), panel.palette(), inner == int(TBevelCut::bvLowered), 1);
+    painter.end();
+    QCOMPARE(shown, expected);
 }
 
 void tst_Toolkit::labelSizesToText_data()

@@ -5,6 +5,13 @@
 #include "tpanel.h"
 
 #include <QAccessibleWidget>
+#include <QGuiApplication>
+
+#ifdef LESSON_ACCESSIBILITY_BUS
+#include <QDBusConnection>
+
+#include <thread>
+#endif
 
 namespace {
 
@@ -110,4 +117,18 @@ void EnsureAccessibleRoles()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void WhileAccessibilityBusConnects(void (*work)())
+{
+#ifdef LESSON_ACCESSIBILITY_BUS
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"))) {
+        std::thread connecting([] { QDBusConnection::sessionBus(); });
+        work();
+        connecting.join();
+        return;
+    }
+#endif
+    work();
 }

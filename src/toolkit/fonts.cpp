@@ -48,14 +48,15 @@ qint64 StemInk(const QFont &font)
 // bold face, and Qt emboldens the regular one by itself); otherwise the
 // regular face's own style, which Qt's font engine then emboldens as it does
 // for any family without a bold face.
-QString BoldStyle(const QString &family)
+// The faces are measured at the size of the family's first bold request,
+// whose bold face is loaded for it anyway.
+QString BoldStyle(const QString &family, int measuredSize)
 {
     static QHash<QString, QString> styles;
     const auto known = styles.constFind(family);
     if (known != styles.constEnd())
         return *known;
 
-    constexpr int measuredSize = 40;
     const QFont regular = PlainFont(family, measuredSize, false);
     const QFont bold = PlainFont(family, measuredSize, true);
     QString style;
@@ -71,7 +72,7 @@ QFont TFont(const QString &family, int pixelSize, bool bold)
 {
     QFont font = PlainFont(family, pixelSize, bold);
     if (bold) {
-        const QString style = BoldStyle(family);
+        const QString style = BoldStyle(family, pixelSize);
         if (!style.isEmpty())
             font.setStyleName(style);
     }

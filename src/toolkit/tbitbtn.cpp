@@ -3,7 +3,11 @@
 #include "colors.h"
 #include "textmetrics.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleOptionButton>
@@ -29,9 +33,33 @@ void TBitBtn::setGlyph(const QString &resource)
     makeGlyph();
 }
 
+namespace {
+
+// A picture read as the format its name ends in, so that no image format
+// plugin is loaded to guess it.
+QPixmap ReadPicture(const QString &file)
+{
+    QImageReader reader(file, QFileInfo(file).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImageReader(&reader);
+}
+
+QString TwinOf(const QString &file)
+{
+    const QFileInfo info(file);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("@2x.") + info.suffix();
+}
+
+} // namespace
+
 void TBitBtn::makeGlyph()
 {
-    QIcon glyph(glyphResource);
+    QIcon glyph;
+    glyph.addPixmap(ReadPicture(glyphResource));
+    // The twin is read where the application's screens show more than one
+    // pixel per logical pixel.
+    if (qApp->devicePixelRatio() > 1 && QFile::exists(TwinOf(glyphResource)))
+        glyph.addPixmap(ReadPicture(TwinOf(glyphResource)));
     const QList<QSize> sizes = glyph.availableSizes();
     const QSize base = sizes.isEmpty() ? QSize() : *std::min_element(sizes.cbegin(), sizes.cend(), [](QSize a, QSize b) {
         return a.width() < b.width();

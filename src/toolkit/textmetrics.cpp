@@ -38,15 +38,25 @@ TTextMetrics measure(const QFont &font)
 
 TTextMetrics TextMetrics(const QFont &font)
 {
-    static QHash<QString, TTextMetrics> cache;
-    const QString key = font.key();
-    auto it = cache.constFind(key);
+    static QHash<QFont, TTextMetrics> cache;
+    auto it = cache.constFind(font);
     if (it == cache.constEnd())
-        it = cache.insert(key, measure(font));
+        it = cache.insert(font, measure(font));
     return *it;
 }
 
 int TextWidth(const QFont &font, const QString &text)
 {
-    return QFontMetrics(font).horizontalAdvance(text);
+    // The window measures the same few texts at every repaint; shaping one
+    // costs far more than finding its width again. The cache is emptied
+    // whenever it grows past what any window here shows.
+    static QHash<std::pair<QFont, QString>, int> cache;
+    const std::pair<QFont, QString> key(font, text);
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd()) {
+        if (cache.size() >= 1024)
+            cache.clear();
+        it = cache.insert(key, QFontMetrics(font).horizontalAdvance(text));
+    }
+    return *it;
 }

@@ -16,7 +16,7 @@ TForm::TForm(const QString &caption, const QSize &clientSize)
 {
     EnsureAccessibleRoles();
     new TDockLayout(this);
-    EnsureWindowFaces();
+    WhileAccessibilityBusConnects(EnsureWindowFaces);
     setWindowTitle(caption);
     setFixedSize(clientSize);
     paintInButtonFace();

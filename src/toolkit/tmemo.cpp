@@ -1,6 +1,7 @@
 #include "tmemo.h"
 
 #include <QEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -11,6 +12,8 @@ TMemo::TMemo(QWidget *parent)
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setUndoRedoEnabled(false);
     setFocusPolicy(Qt::StrongFocus);
+    for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()})
+        bar->setAutoFillBackground(true);
 }
 
 void TMemo::setScrollBars(TScrollStyle style)

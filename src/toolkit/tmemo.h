@@ -13,7 +13,10 @@ enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 // of lines in which a final empty line does not count, so an empty memo has
 // no lines; lines can be appended to and added at the end. Its background
 // colour lives in its palette, and its text colour is chosen to stay legible
-// on it, resolved again whenever the palette or the theme changes.
+// on it, resolved again whenever the palette or the theme changes. Its scroll
+// bars fill their own background, in the colour that shows behind them
+// anyway, so that a change of theirs repaints them alone and not the panels
+// behind.
 class TMemo : public QPlainTextEdit
 {
     Q_OBJECT

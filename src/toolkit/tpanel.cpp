@@ -5,15 +5,38 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <qdrawutil.h>
 
 namespace {
 
+// A bevel as qDrawShadePanel draws it, line for line in device pixels, but
+// each line filled as a rectangle, which costs a fraction of stroking it.
 void drawBevel(QPainter &painter, QRect &r, TBevelCut cut, int width, const QPalette &palette)
 {
     if (cut == TBevelCut::bvNone)
         return;
-    qDrawShadePanel(&painter, r, palette, cut == TBevelCut::bvLowered, width);
+    const qreal ratio = painter.device()->devicePixelRatio();
+    const int x = qRound(ratio * r.x());
+    const int y = qRound(ratio * r.y());
+    const int w = int(ratio * r.width());
+    const int h = int(ratio * r.height());
+    const int lines = qRound(ratio * width);
+    painter.save();
+    painter.scale(1 / ratio, 1 / ratio);
+    const bool lowered = cut == TBevelCut::bvLowered;
+    const QColor topLeft = lowered ? palette.dark().color() : palette.light().color();
+    const QColor bottomRight = lowered ? palette.light().color() : palette.dark().color();
+    auto line = [&painter](int x1, int y1, int x2, int y2, const QColor &colour) {
+        painter.fillRect(QRect(QPoint(qMin(x1, x2), qMin(y1, y2)), QPoint(qMax(x1, x2), qMax(y1, y2))), colour);
+    };
+    for (int i = 0; i < lines; ++i) {
+        line(x, y + i, x + w - 2 - i, y + i, topLeft);
+        line(x + i, y + h - 2, x + i, y + lines - i, topLeft);
+    }
+    for (int i = 0; i < lines; ++i) {
+        line(x + i, y + h - 1 - i, x + w - 1, y + h - 1 - i, bottomRight);
+        line(x + w - 1 - i, y + i, x + w - 1 - i, y + h - lines - 1, bottomRight);
+    }
+    painter.restore();
     r.adjust(width, width, -width, -width);
 }
 
