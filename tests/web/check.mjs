@@ -65,6 +65,10 @@ const server = createServer((request, response) => {
     createReadStream(file).pipe(response);
   }
 });
+// Compressed before the first request, as a server that serves static files
+// keeps them, so that the time to the first frame is the browser's.
+for (const name of ["index.html", "loop-lesson.js", "qtloader.js", "loop-lesson.wasm"])
+  gzipped.set(path.join(siteDir, name), gzipSync(readFileSync(path.join(siteDir, name)), { level: 9 }));
 await new Promise(resolve => server.listen(0, "127.0.0.1", resolve));
 const siteUrl = `http://127.0.0.1:${server.address().port}/`;
 
@@ -293,7 +297,9 @@ async function open(browser, url, viewport) {
   const sentBefore = bytesSent;
   await page.goto(url, { waitUntil: "load" });
   const frameAt = await firstFrame(page);
-  return { page, frameAt, sent: bytesSent - sentBefore };
+  const marks = await page.evaluate(() => Object.fromEntries(
+    [...performance.getEntriesByType("mark")].map(m => [m.name, Math.round(m.startTime)])));
+  return { page, frameAt, marks, sent: bytesSent - sentBefore };
 }
 
 // ---- the checks ----
@@ -632,8 +638,8 @@ async function run(name) {
       await browser.defaultBrowserContext().overridePermissions(siteUrl.slice(0, -1), ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
     context = `${name} ${(await browser.version())}`;
     say("opened");
-    const { page, frameAt, sent } = await open(browser, siteUrl);
-    figure(`first frame ${Math.round(frameAt)} ms after navigation, ${sent} bytes sent (gzip)`);
+    const { page, frameAt, marks, sent } = await open(browser, siteUrl);
+    figure(`first frame ${Math.round(frameAt)} ms after navigation (compiled at ${marks["lesson-compiled"]} ms, started at ${marks["lesson-started"]} ms), ${sent} bytes sent (gzip)`);
     await pageAndWindow(page);
     if (part("desktop"))
       await holdAgainstDesktop(page, "window-start.png");
