@@ -112,25 +112,32 @@ const pagePixels = () => {
     const lesson = document.getElementById("lesson");
     return lesson ? deep(lesson) : [];
   };
+  // Each canvas is read once a call, over the smallest rectangle that holds
+  // the points asked for.
   window.lessonPixels = (points) => {
     const canvases = window.lessonElements().filter(e => e.tagName === "CANVAS" && e.width > 0 && e.height > 0)
-      .map(canvas => ({ canvas, box: canvas.getBoundingClientRect(), data: null }));
-    return points.map(([x, y]) => {
-      for (const c of canvases) {
-        if (x < c.box.left || y < c.box.top || x >= c.box.right || y >= c.box.bottom)
-          continue;
-        if (!c.data) {
-          const g = c.canvas.getContext("2d");
-          if (!g)
-            return null;
-          c.data = g.getImageData(0, 0, c.canvas.width, c.canvas.height).data;
-        }
-        const px = Math.floor((x - c.box.left) * c.canvas.width / c.box.width);
-        const py = Math.floor((y - c.box.top) * c.canvas.height / c.box.height);
-        const k = 4 * (py * c.canvas.width + px);
-        return [c.data[k], c.data[k + 1], c.data[k + 2]];
-      }
-      return null;
+      .map(canvas => ({ canvas, box: canvas.getBoundingClientRect() }));
+    const at = points.map(([x, y]) => {
+      const c = canvases.find(c => x >= c.box.left && y >= c.box.top && x < c.box.right && y < c.box.bottom);
+      return c ? { c, px: Math.floor((x - c.box.left) * c.canvas.width / c.box.width),
+                   py: Math.floor((y - c.box.top) * c.canvas.height / c.box.height) } : null;
+    });
+    for (const c of canvases) {
+      const mine = at.filter(p => p && p.c === c);
+      if (!mine.length)
+        continue;
+      const g = c.canvas.getContext("2d");
+      if (!g)
+        continue;
+      c.x = Math.min(...mine.map(p => p.px)); c.y = Math.min(...mine.map(p => p.py));
+      c.w = Math.max(...mine.map(p => p.px)) - c.x + 1; c.h = Math.max(...mine.map(p => p.py)) - c.y + 1;
+      c.data = g.getImageData(c.x, c.y, c.w, c.h).data;
+    }
+    return at.map(p => {
+      if (!p || !p.c.data)
+        return null;
+      const k = 4 * ((p.py - p.c.y) * p.c.w + (p.px - p.c.x));
+      return [p.c.data[k], p.c.data[k + 1], p.c.data[k + 2]];
     });
   };
 };
@@ -447,6 +454,17 @@ async function manualRunByClicks(page, where) {
   checkPrinted((await texts(page)).screen, "clicks");
 }
 
+// The next line lit after the one lit now, and how long after now, watched
+// frame by frame in the page.
+async function nextLit(page, where, now) {
+  const points = where.lines.map(line => [line.x + line.w - 3, line.y + line.h / 2]);
+  const found = await page.waitForFunction((points, now, from) => {
+    const lit = window.lessonPixels(points).findIndex(c => c && c[0] > 245 && c[1] > 245 && c[2] < 10) + 1;
+    return lit !== now ? [lit, performance.now() - from] : false;
+  }, { polling: "raf", timeout: 5000 }, points, now, await page.evaluate(() => performance.now()));
+  return found.jsonValue();
+}
+
 async function manualRunByKeys(page, where) {
   await watchKeys(page);
   const want = expectedRun();
@@ -481,14 +499,9 @@ async function manualRunByKeys(page, where) {
     if (sequence.closing)
       check(((await texts(page)).screen ?? "").split("\n").includes(lesson.closingLine), `${sequence.what}: the closing line on the screen`);
     if (sequence.then) {
-      const from = Date.now();
-      let lit;
-      do {
-        await sleep(50);
-        lit = (await seen(page, where)).lit[0];
-      } while (lit === sequence.lit && Date.now() - from < 3000);
-      const after = Date.now() - from;
-      check(lit === sequence.then && after > 800, `${sequence.what}: line ${sequence.then} lit about a second later (line ${lit} after ${after} ms)`);
+      const [lit, after] = await nextLit(page, where, sequence.lit);
+      check(lit === sequence.then && after > 800 && after < 1600,
+            `${sequence.what}: line ${sequence.then} lit about a second later (line ${lit} after ${Math.round(after)} ms)`);
     }
     const keys = await page.evaluate(() => window.lessonKeys);
     check(keys.length === sequence.keys.length + sequence.keys.filter(k => k.includes("+")).length
@@ -519,11 +532,11 @@ async function automaticRun(page, where, { pauseAt, stopAt } = {}) {
     const paused = (await steps()).length;
     await sleep(2500);
     check((await steps()).length === paused, `Pause: no step for 2.5 s (${(await steps()).length - paused} came)`);
-    const resumedAt = await page.evaluate(() => performance.now());
     await click(page, where.buttons.Pause);
+    const resumedAt = await page.evaluate(() => performance.now());
     await page.waitForFunction(n => window.lessonSteps.length > n, { timeout: 5000 }, paused);
     const next = (await steps())[paused][0] - resumedAt;
-    check(next > 900 && next < 1400, `Pause again: the next step about a second later (${Math.round(next)} ms)`);
+    check(next > 700 && next < 1400, `Pause again: the next step about a second later (${Math.round(next)} ms after the click)`);
   }
   if (stopAt) {
     await page.waitForFunction(n => window.lessonSteps.length >= n, { timeout: 20000 }, stopAt);
@@ -607,6 +620,18 @@ async function hundredRuns(page, where) {
   void where;
 }
 
+// A browser without WebAssembly is told so, in Russian, and nothing else happens.
+async function withoutWebAssembly(browser) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+  await page.goto(siteUrl, { waitUntil: "load" });
+  await sleep(500);
+  const status = await page.evaluate(() => document.getElementById("status").textContent);
+  check(/WebAssembly/.test(status) && /[а-я]/.test(status) && !/[a-z]{4,}/.test(status.replace("WebAssembly", "").replace(/Chrome|Firefox|Edge|Safari/g, "")),
+        `without WebAssembly the page says so in Russian (${JSON.stringify(status)})`);
+  await page.close();
+}
+
 async function phone(browser) {
   const { page } = await open(browser, siteUrl, { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
   const box = await page.evaluate(() => {
@@ -683,6 +708,8 @@ async function run(name) {
     context = `${name} ${await browser.version()}`;
     if (name === "chromium" && part("phone"))
       await phone(browser);
+    if (part("nowasm"))
+      await withoutWebAssembly(browser);
     context = `${name} ${await browser.version()}, one file`;
     const single = await open(browser, pathToFileURL(path.resolve(singleFile)).href);
     figure(`first frame ${Math.round(single.frameAt)} ms after navigation from file://`);
