@@ -286,7 +286,7 @@ async function watchKeys(page) {
     // Qt takes the key on its window and lets it go no further: seen on the
     // way down, and whether its default action was cancelled read once the
     // event has been handled.
-    window.addEventListener("keydown", e => setTimeout(() => window.lessonKeys.push([e.key, e.defaultPrevented])), true);
+    window.addEventListener("keydown", e => setTimeout(() => window.lessonKeys.push([e.key, e.defaultPrevented, e.timeStamp])), true);
   });
 }
 
@@ -454,15 +454,21 @@ async function manualRunByClicks(page, where) {
   checkPrinted((await texts(page)).screen, "clicks");
 }
 
-// The next line lit after the one lit now, and how long after now, watched
-// frame by frame in the page.
-async function nextLit(page, where, now) {
+// The lit line watched frame by frame in the page: window.lessonSteps holds
+// each change, with its time.
+async function watchLit(page, where) {
   const points = where.lines.map(line => [line.x + line.w - 3, line.y + line.h / 2]);
-  const found = await page.waitForFunction((points, now, from) => {
-    const lit = window.lessonPixels(points).findIndex(c => c && c[0] > 245 && c[1] > 245 && c[2] < 10) + 1;
-    return lit !== now ? [lit, performance.now() - from] : false;
-  }, { polling: "raf", timeout: 5000 }, points, now, await page.evaluate(() => performance.now()));
-  return found.jsonValue();
+  await page.evaluate(points => {
+    cancelAnimationFrame(window.lessonSampler);
+    window.lessonSteps = [];
+    let last = -1;
+    const sample = () => {
+      const lit = window.lessonPixels(points).findIndex(c => c && c[0] > 245 && c[1] > 245 && c[2] < 10) + 1;
+      if (lit !== last) { window.lessonSteps.push([performance.now(), lit]); last = lit; }
+      window.lessonSampler = requestAnimationFrame(sample);
+    };
+    sample();
+  }, points);
 }
 
 async function manualRunByKeys(page, where) {
@@ -489,20 +495,29 @@ async function manualRunByKeys(page, where) {
     await firstFrame(page);
     await enableScreenReader(page);
     await watchKeys(page);
+    await watchLit(page, where);
     for (const key of sequence.keys) {
       await press(page, key);
       await settle(page);
     }
     await settle(page);
+    if (sequence.then) {
+      // Timed from the last key as the page received it, whatever the delay
+      // in reading the page: the line lit just after it, then the next.
+      await sleep(1800);
+      const [keys, steps] = await page.evaluate(() => [window.lessonKeys, window.lessonSteps]);
+      const pressed = keys.at(-1)[2];
+      const after = steps.filter(([t]) => t <= pressed + 300).at(-1)?.[1];
+      const next = steps.find(([t, lit]) => t > pressed + 300 && lit !== after);
+      check(after === sequence.lit, `${sequence.what}: line ${sequence.lit} lit (seen ${after})`);
+      check(next?.[1] === sequence.then && next[0] - pressed > 800 && next[0] - pressed < 1600,
+            `${sequence.what}: line ${sequence.then} lit about a second later (line ${next?.[1]} after ${Math.round((next?.[0] ?? NaN) - pressed)} ms)`);
+    }
     const now = await seen(page, where);
-    check(now.lit[0] === sequence.lit, `${sequence.what}: line ${sequence.lit || "none"} lit (seen ${now.lit})`);
+    if (!sequence.then)
+      check(now.lit[0] === sequence.lit, `${sequence.what}: line ${sequence.lit || "none"} lit (seen ${now.lit})`);
     if (sequence.closing)
       check(((await texts(page)).screen ?? "").split("\n").includes(lesson.closingLine), `${sequence.what}: the closing line on the screen`);
-    if (sequence.then) {
-      const [lit, after] = await nextLit(page, where, sequence.lit);
-      check(lit === sequence.then && after > 800 && after < 1600,
-            `${sequence.what}: line ${sequence.then} lit about a second later (line ${lit} after ${Math.round(after)} ms)`);
-    }
     const keys = await page.evaluate(() => window.lessonKeys);
     check(keys.length === sequence.keys.length + sequence.keys.filter(k => k.includes("+")).length
           && keys.every(([key, prevented]) => prevented || ["Control", "Shift"].includes(key)),
@@ -512,17 +527,7 @@ async function manualRunByKeys(page, where) {
 
 // The automatic run's cadence, read from the lit line frame by frame in the page.
 async function automaticRun(page, where, { pauseAt, stopAt } = {}) {
-  const points = where.lines.map(line => [line.x + line.w - 3, line.y + line.h / 2]);
-  await page.evaluate(points => {
-    window.lessonSteps = [];
-    let last = -1;
-    const sample = () => {
-      const lit = window.lessonPixels(points).findIndex(c => c && c[0] > 245 && c[1] > 245 && c[2] < 10) + 1;
-      if (lit !== last) { window.lessonSteps.push([performance.now(), lit]); last = lit; }
-      window.lessonSampler = requestAnimationFrame(sample);
-    };
-    sample();
-  }, points);
+  await watchLit(page, where);
   const started = await page.evaluate(() => performance.now());
   await click(page, where.buttons.Auto);
   const steps = () => page.evaluate(() => window.lessonSteps);
