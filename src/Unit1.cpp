@@ -371,6 +371,7 @@ void TForm1::DoStep()
 
 void TForm1::bbStartClick()
 {
+    FocusAfterRun = bbAuto->hasFocus() ? bbAuto : bbStart;
     bbStart->setEnabled(false);
     bbNext->setEnabled(true);
     bbStop->setEnabled(true);
@@ -394,23 +395,26 @@ void TForm1::bbStopClick()
     Auto = false;
     NextStep = 0;
     HighlightLine(0);
+    Announcer->sayFirst(SpokenEnd(mOut->lines().join(QLatin1Char(' ')).simplified(), automatic));
     bbStart->setEnabled(true);
     bbNext->setEnabled(false);
     bbStop->setEnabled(false);
     bbAuto->setEnabled(true);
     bbPauseAuto->setEnabled(false);
+    auto *focused = qobject_cast<TBitBtn *>(focusWidget());
+    if (focused && !focused->isEnabled() && FocusAfterRun)
+        FocusAfterRun->setFocus(Qt::OtherFocusReason);
     ShowCellValue(z_i, noValue, false);
     ShowCellValue(z_a, noValue, false);
     MarkCellNormal(z_i);
     MarkCellNormal(z_a);
     ColorCodeLines({});
-    const QString printed = mOut->lines().join(QLatin1Char(' ')).simplified();
     AddScreenLine(QStringLiteral("Программа закончена..."));
-    Announcer->say(SpokenEnd(printed, automatic));
 }
 
 void TForm1::bbAutoClick()
 {
+    FocusAfterRun = bbAuto->hasFocus() ? bbAuto : bbStart;
     bbStart->setEnabled(false);
     bbNext->setEnabled(false);
     bbStop->setEnabled(true);

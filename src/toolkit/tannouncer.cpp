@@ -37,6 +37,12 @@ void TAnnouncer::sayWhere(const QString &place)
     where = place;
 }
 
+void TAnnouncer::sayFirst(const QString &part)
+{
+    say(part);
+    announce();
+}
+
 void TAnnouncer::setOpeningText(const QString &text)
 {
     opening = text;

@@ -13,12 +13,14 @@
 // the icon's disabled pixmaps, made from its normal ones in the theme's
 // shadow and highlight colours.
 // A focused button that gets disabled, by its own press or by the program,
-// hands the focus on to the next enabled button in tab order once the press
-// or the program's step has been handled: Qt alone moves it away at the moment
-// the button is disabled, before the handler has enabled the buttons that come
-// next, and often to a control that is not a button at all. Click() presses
-// the button for a keyboard shortcut: it acts as a click when the button is
-// enabled, nothing otherwise, and hands the focus on as a press does.
+// keeps the focus until the press or the program's step has been handled, and
+// then hands it on to the next enabled button in tab order, unless the program
+// has given it elsewhere: Qt alone moves it away at the moment the button is
+// disabled, before the handler has enabled the buttons that come next, often
+// to a control that is not a button at all, and a screen reader hears of every
+// move on the way. Click() presses the button for a keyboard shortcut: it acts
+// as a click when the button is enabled, nothing otherwise, and hands the
+// focus on as a press does.
 class TBitBtn : public QPushButton
 {
     Q_OBJECT
@@ -36,15 +38,14 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     bool event(QEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void makeGlyph();
     template <typename Action>
     void handingFocusOn(Action action);
-    void focusNextEnabledButton();
-    void keepFocusOnButtons();
+    void handFocusOn();
 
     static constexpr int glyphSpacing = 4;
 
