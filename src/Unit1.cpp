@@ -39,6 +39,7 @@ constexpr int loopLine = 6;
 constexpr int drawLine = 8;
 constexpr int printLine = 9;
 const TLineSet loopBody = {6, 7, 8, 9, 10};
+constexpr int endHeardFor = 500; // ms the focus waits at the end of a run
 
 // What a screen reader says for a highlighted line: its number and its
 // statement, without the indentation and the closing semicolon.
@@ -401,9 +402,11 @@ void TForm1::bbStopClick()
     bbStop->setEnabled(false);
     bbAuto->setEnabled(true);
     bbPauseAuto->setEnabled(false);
+    // Orca 48 puts a move of the focus ahead of a notification still in its
+    // queue; the focus moves once the end has had time to reach it.
     auto *focused = qobject_cast<TBitBtn *>(focusWidget());
     if (focused && !focused->isEnabled() && FocusAfterRun)
-        FocusAfterRun->setFocus(Qt::OtherFocusReason);
+        focused->handFocusLater(FocusAfterRun, endHeardFor);
     ShowCellValue(z_i, noValue, false);
     ShowCellValue(z_a, noValue, false);
     MarkCellNormal(z_i);

@@ -469,6 +469,9 @@ void tst_Accessibility::endHeardBeforeTheFocusMoves()
         QCoreApplication::processEvents();
     }
     QCOMPARE(f->buttons(), QStringLiteral("10010"));
+    // The focus waits a moment at the end, for the announcement to reach the
+    // screen reader first.
+    QTRY_VERIFY2(heard.size() >= 2, qPrintable(heard.join(QLatin1String(" | "))));
     QVERIFY2(heard.size() == 2, qPrintable(heard.join(QLatin1String(" | "))));
     QVERIFY2(heard.first().startsWith(QStringLiteral("notification: ") + Lesson::closingLine),
              qPrintable(heard.first()));

@@ -159,8 +159,8 @@ void tst_Keyboard::wholeManualRun()
     QCOMPARE(screen.last(), Lesson::closingLine);
     QCOMPARE(f->buttons(), idleButtons);
     // Next ended the run and is disabled; the focus goes back to Start, where
-    // the run began.
-    QCOMPARE(focused(), QStringLiteral("Start"));
+    // the run began, a moment after the end.
+    QTRY_COMPARE(focused(), QStringLiteral("Start"));
 }
 
 void tst_Keyboard::focusAfterPress_data()
@@ -200,10 +200,14 @@ void tst_Keyboard::focusAfterPress()
     QFETCH(QString, buttons);
     QFETCH(QString, focus);
 
-    for (const QString &key : keys.split(QLatin1Char(' ')))
+    // Each key is pressed where the focus has gone, as a learner who listens
+    // for it does (at the end of a run it waits a moment).
+    for (const QString &key : keys.split(QLatin1Char(' '))) {
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->isEnabled());
         QVERIFY2(press(key), qPrintable(key));
+    }
     QCOMPARE(f->buttons(), buttons);
-    QCOMPARE(focused(), focus);
+    QTRY_COMPARE(focused(), focus);
 }
 
 void tst_Keyboard::focusAfterAutomaticRunEnds()
@@ -305,8 +309,8 @@ void tst_Keyboard::ideKeyActsAsClick()
         QVERIFY2(f->button(pressed)->toolTip().contains(key), qPrintable(f->button(pressed)->toolTip()));
 
     if (place == QLatin1String("button")) {
-        QTRY_VERIFY(qobject_cast<TBitBtn *>(QApplication::focusWidget()));
-        QVERIFY(QApplication::focusWidget()->isEnabled());
+        QTRY_VERIFY(qobject_cast<TBitBtn *>(QApplication::focusWidget())
+                    && QApplication::focusWidget()->isEnabled());
     } else {
         QCOMPARE(QApplication::focusWidget(), target);
     }

@@ -74,9 +74,12 @@ void TAnnouncer::announce()
         pending.append(where);
     if (pending.isEmpty())
         return;
-    ring.at(last)->hide();
+    // The previous notification is hidden after the new one shows, so that a
+    // screen reader has nothing to read before the new one.
+    const qsizetype previous = last;
     last = (last + 1) % ring.size();
     ring.at(last)->announce(pending.join(QStringLiteral(". ")));
+    ring.at(previous)->hide();
     pending.clear();
     where.clear();
 }

@@ -5,11 +5,12 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 TBitBtn::TBitBtn(QWidget *parent)
     : QPushButton(parent)
@@ -112,6 +113,18 @@ void TBitBtn::Click()
     handingFocusOn([this] { click(); });
 }
 
+void TBitBtn::handFocusLater(TBitBtn *next, int msec)
+{
+    if (!handTimer) {
+        handTimer = new QTimer(this);
+        handTimer->setSingleShot(true);
+        handTimer->setTimerType(Qt::PreciseTimer);
+        connect(handTimer, &QTimer::timeout, this, &TBitBtn::handFocusOn);
+    }
+    handTo = next;
+    handTimer->start(msec);
+}
+
 bool TBitBtn::focusNextPrevChild(bool next)
 {
     // Qt asks a focused button that is being disabled for the next control;
@@ -123,8 +136,15 @@ bool TBitBtn::focusNextPrevChild(bool next)
 
 void TBitBtn::handFocusOn()
 {
+    if (handTimer && handTimer->isActive())
+        return;
+    const QPointer<TBitBtn> to = std::exchange(handTo, nullptr);
     if (isEnabled() || window()->focusWidget() != this)
         return;
+    if (to && to->isEnabled()) {
+        to->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     for (QWidget *next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
         auto *button = qobject_cast<TBitBtn *>(next);
         if (button && button->isEnabled() && button->isVisible()
