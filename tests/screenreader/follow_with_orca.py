@@ -22,8 +22,10 @@ English ones this check matches, and speaks them into a null device that plays
 faster than real time.
 
 At every end of a run the closing line must be the first thing Orca says after
-the key that ended it, before its words about where the focus went, and the
-focus must be on the button the row names. How long after the program
+the key that ended it, before its words about where the focus went (Orca 48,
+which takes a move of the focus ahead of its queue, may say them first when it
+is behind: there the closing line must still come, whole), and the focus must
+be on the button the row names. How long after the program
 announced the end Orca spoke it is printed for each end, read from the AT-SPI
 bus (which a passive monitor records) and from Orca's log.
 
@@ -88,10 +90,15 @@ sys.exit(launcher['main']())
 # Orca's own words around the program's, which changed between Orca 43
 # (Debian 12) and Orca 48 (Debian 13): a window's and a button's role, a key's
 # echo (Orca 43 logs a space after the key's name), and the full stop Orca 43
-# adds after a text that ends in a letter or a digit.
+# adds after a text that ends in a letter or a digit. Orca 43 speaks the
+# program's events in the order they come; Orca 48 takes a move of the focus
+# ahead of the events still in its queue, so that, when it is behind, it can
+# say where the focus went before a closing line the program gave it first.
 ORCA_WORDS = {
-    43: {"frame": "{} frame", "button": "{} push button.", "key": "{} ", "stop": "."},
-    48: {"frame": "{} frame", "button": "{} button.", "key": "{}", "stop": ""},
+    43: {"frame": "{} frame", "button": "{} push button.", "key": "{} ", "stop": ".",
+         "in order": True},
+    48: {"frame": "{} frame", "button": "{} button.", "key": "{}", "stop": "",
+         "in order": False},
 }
 WORDS = ORCA_WORDS[43]
 
@@ -685,18 +692,30 @@ def focus_words(line):
     return any(line == push_button(caption) for caption in CAPTIONS)
 
 
+# Orca's echo of a key the check presses; on a loaded machine Orca may echo a
+# key after it has spoken what the key made the program say.
+KEY_ECHO = re.compile(r"(space|Tab|Pause|Control|F\d+|KP_\w+) ?")
+
+
 def end_heard_first(session, phase_began, focus):
     """The closing line, just read, came before any words about the focus,
     and the focus words after it name the button the row expects; prints how
     soon after the program announced it Orca spoke it."""
     speech = session.speech
-    if any(focus_words(line) for line in speech.between):
-        raise Failure("before the closing line Orca said %r about the focus" % speech.between)
     spoken_at = speech.last_time()
     # The program announces the end in the step that puts the closing line
     # on the screen.
     announced_at = session.bus.shown(END, phase_began)
-    expect("then the focus", speech.next(), push_button(focus))
+    ahead = [line for line in speech.between if focus_words(line)]
+    if ahead and WORDS["in order"]:
+        raise Failure("before the closing line Orca said %r about the focus" % speech.between)
+    if ahead:
+        expect("the focus, said first", ahead[-1], push_button(focus))
+    else:
+        after = speech.next()
+        while KEY_ECHO.fullmatch(after):
+            after = speech.next()
+        expect("then the focus", after, push_button(focus))
     if spoken_at and announced_at:
         delay = "%.2f s" % (spoken_at - announced_at)
     else:
