@@ -39,6 +39,7 @@ constexpr int loopLine = 6;
 constexpr int drawLine = 8;
 constexpr int printLine = 9;
 const TLineSet loopBody = {6, 7, 8, 9, 10};
+constexpr int endHeardFor = 500; // ms the focus waits at the end of a run
 
 // What a screen reader says for a highlighted line: its number and its
 // statement, without the indentation and the closing semicolon.
@@ -371,6 +372,7 @@ void TForm1::DoStep()
 
 void TForm1::bbStartClick()
 {
+    FocusAfterRun = bbAuto->hasFocus() ? bbAuto : bbStart;
     bbStart->setEnabled(false);
     bbNext->setEnabled(true);
     bbStop->setEnabled(true);
@@ -394,23 +396,28 @@ void TForm1::bbStopClick()
     Auto = false;
     NextStep = 0;
     HighlightLine(0);
+    Announcer->sayFirst(SpokenEnd(mOut->lines().join(QLatin1Char(' ')).simplified(), automatic));
     bbStart->setEnabled(true);
     bbNext->setEnabled(false);
     bbStop->setEnabled(false);
     bbAuto->setEnabled(true);
     bbPauseAuto->setEnabled(false);
+    // Orca 48 puts a move of the focus ahead of a notification still in its
+    // queue; the focus moves once the end has had time to reach it.
+    auto *focused = qobject_cast<TBitBtn *>(focusWidget());
+    if (focused && !focused->isEnabled() && FocusAfterRun)
+        focused->handFocusLater(FocusAfterRun, endHeardFor);
     ShowCellValue(z_i, noValue, false);
     ShowCellValue(z_a, noValue, false);
     MarkCellNormal(z_i);
     MarkCellNormal(z_a);
     ColorCodeLines({});
-    const QString printed = mOut->lines().join(QLatin1Char(' ')).simplified();
     AddScreenLine(QStringLiteral("Программа закончена..."));
-    Announcer->say(SpokenEnd(printed, automatic));
 }
 
 void TForm1::bbAutoClick()
 {
+    FocusAfterRun = bbAuto->hasFocus() ? bbAuto : bbStart;
     bbStart->setEnabled(false);
     bbNext->setEnabled(false);
     bbStop->setEnabled(true);

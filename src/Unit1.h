@@ -25,7 +25,10 @@ using TLineSet = QSet<int>;
 // perform the program statement by statement, by hand or by its own timer.
 // What a step does is fixed in DoStep; the window only shows it. The keys of
 // Pascal IDEs press the buttons wherever the focus is: F7 and F8 step, F9
-// runs, Pause pauses and Ctrl+F2 stops.
+// runs, Pause pauses and Ctrl+F2 stops. The end of a run is announced before
+// anything else it changes, and a focus left on a button that the end
+// disables goes back to the button it was on when the run began (Start, or
+// Auto if it was there), so that Space begins the same kind of run again.
 class TForm1 : public TForm
 {
     Q_OBJECT
@@ -103,6 +106,7 @@ private:
     qint32 NextStep = 0;
     QList<TLabel *> ACodeString;
     TAnnouncer *Announcer;
+    TBitBtn *FocusAfterRun = nullptr;
 };
 
 #endif

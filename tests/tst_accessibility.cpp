@@ -1,9 +1,12 @@
 #include "stepperfixture.h"
 #include "toolkit/runtime.h"
 #include "toolkit/tannouncer.h"
+#include "toolkit/tbitbtn.h"
 #include "toolkit/tnotification.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QKeySequence>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -32,6 +35,8 @@ private slots:
     void stepsAnnounced();
     void wholeRunAnnounced_data();
     void wholeRunAnnounced();
+    void endHeardBeforeTheFocusMoves_data();
+    void endHeardBeforeTheFocusMoves();
     void taskLineAnnouncedWhenActive();
     void announcementsKeepTheirText();
     void announcingPaintsNothing();
@@ -76,6 +81,9 @@ struct Shown
     QString name;
 };
 QList<Shown> notifications;
+// What a screen reader hears of, in order: each notification shown and each
+// move of the focus, as "notification: text" and "focus: caption".
+QStringList heard;
 
 class NotificationRecorder : public QObject
 {
@@ -84,8 +92,14 @@ public:
     {
         if (event->type() == QEvent::Show && qobject_cast<TNotification *>(watched)) {
             QAccessibleInterface *node = QAccessible::queryAccessibleInterface(watched);
-            if (node && node->role() == QAccessible::Notification)
+            if (node && node->role() == QAccessible::Notification) {
                 notifications.append({node, node->text(QAccessible::Name)});
+                heard.append(QStringLiteral("notification: ") + notifications.last().name);
+            }
+        } else if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+            auto *button = qobject_cast<TBitBtn *>(watched);
+            heard.append(QStringLiteral("focus: ")
+                         + (button ? button->caption() : QString::fromLatin1(watched->metaObject()->className())));
         }
         return false;
     }
@@ -402,6 +416,66 @@ void tst_Accessibility::wholeRunAnnounced()
     QCOMPARE(said().last(), end + QStringLiteral(" Экран: ") + numbers.join(QLatin1Char(' ')));
     QCOMPARE(said().filter(QRegularExpression("^i = \\d+\\. Строка 6: ")).size(), 11);
     QCOMPARE(said().filter(QRegularExpression("^Экран: \\d+\\. прочитано a = \\d+\\. Строка 9: ")).size(), 10);
+}
+
+void tst_Accessibility::endHeardBeforeTheFocusMoves_data()
+{
+    QTest::addColumn<QString>("actions");
+    QTest::addColumn<QString>("focus");
+
+    // The actions are keys pressed on the focused widget, "click:" and a
+    // caption for a mouse click on a button, "tick" for one step of the timer
+    // and "ticks" for the steps up to the run's end.
+    const QString byHand = QStringLiteral("Space") + QStringLiteral(" Space").repeated(31);
+    QTest::newRow("F9 on a fresh window, to the end") << "F9 ticks" << "Start";
+    QTest::newRow("Auto clicked on a fresh window, to the end") << "click:Auto ticks" << "Auto";
+    QTest::newRow("Space on Auto, to the end") << "Tab Space ticks" << "Auto";
+    QTest::newRow("Space on Start and Next, to the end") << byHand << "Start";
+    QTest::newRow("F9 after a run by hand, to the end") << byHand + " F9 ticks" << "Start";
+    QTest::newRow("F9, paused and resumed, to the end") << "F9 tick Pause F9 ticks" << "Start";
+    QTest::newRow("F9, then Ctrl+F2") << "F9 tick tick Ctrl+F2" << "Start";
+    QTest::newRow("F9, then Space on Stop, where the focus went") << "F9 tick Space" << "Start";
+    QTest::newRow("F9 on Auto, then Ctrl+F2") << "Tab F9 tick Ctrl+F2" << "Auto";
+    QTest::newRow("Space on Start, then Ctrl+F2") << "Space Space Ctrl+F2" << "Start";
+}
+
+// Whatever the run and however it ends, the end is announced before the focus
+// leaves the button the end disables, and the focus moves once, to the button
+// the run began from.
+void tst_Accessibility::endHeardBeforeTheFocusMoves()
+{
+    QFETCH(QString, actions);
+    QFETCH(QString, focus);
+
+    for (const QString &action : actions.split(QLatin1Char(' '))) {
+        if (action == QLatin1String("ticks")) {
+            do {
+                heard.clear();
+                QVERIFY(f->tick());
+                QCoreApplication::processEvents();
+            } while (!f->form.bbStart->isEnabled());
+            continue;
+        }
+        heard.clear();
+        if (action == QLatin1String("tick")) {
+            QVERIFY(f->tick());
+        } else if (action.startsWith(QLatin1String("click:"))) {
+            f->click(action.mid(6));
+        } else {
+            const QKeySequence key = QKeySequence::fromString(action, QKeySequence::PortableText);
+            QVERIFY2(key.count() == 1 && QApplication::focusWidget(), qPrintable(action));
+            QTest::keyClick(QApplication::focusWidget(), key[0].key(), key[0].keyboardModifiers());
+        }
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(f->buttons(), QStringLiteral("10010"));
+    // The focus waits a moment at the end, for the announcement to reach the
+    // screen reader first.
+    QTRY_VERIFY2(heard.size() >= 2, qPrintable(heard.join(QLatin1String(" | "))));
+    QVERIFY2(heard.size() == 2, qPrintable(heard.join(QLatin1String(" | "))));
+    QVERIFY2(heard.first().startsWith(QStringLiteral("notification: ") + Lesson::closingLine),
+             qPrintable(heard.first()));
+    QCOMPARE(heard.last(), QStringLiteral("focus: ") + focus);
 }
 
 void tst_Accessibility::taskLineAnnouncedWhenActive()

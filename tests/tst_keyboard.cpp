@@ -158,8 +158,9 @@ void tst_Keyboard::wholeManualRun()
     QCOMPARE(screen.first().size(), 30);
     QCOMPARE(screen.last(), Lesson::closingLine);
     QCOMPARE(f->buttons(), idleButtons);
-    // Next ended the run and is disabled; after it come Stop (disabled) and Auto.
-    QCOMPARE(focused(), QStringLiteral("Auto"));
+    // Next ended the run and is disabled; the focus goes back to Start, where
+    // the run began, a moment after the end.
+    QTRY_COMPARE(focused(), QStringLiteral("Start"));
 }
 
 void tst_Keyboard::focusAfterPress_data()
@@ -170,25 +171,27 @@ void tst_Keyboard::focusAfterPress_data()
 
     QTest::newRow("Start hands on to Next") << "Space" << manualButtons << "Next";
     QTest::newRow("Tab from Next to Stop") << "Space Tab" << manualButtons << "Stop";
-    QTest::newRow("Stop hands on to Auto") << "Space Tab Space" << idleButtons << "Auto";
+    QTest::newRow("Stop gives the focus back to Start") << "Space Tab Space" << idleButtons << "Start";
     QTest::newRow("Tab from Start skips to Auto") << "Tab" << idleButtons << "Auto";
     QTest::newRow("Auto hands on to Pause") << "Tab Space" << automaticButtons << "Pause";
     QTest::newRow("Pause keeps the focus") << "Tab Space Space" << manualButtons << "Pause";
-    QTest::newRow("Stop in an automatic run hands on to Auto")
+    QTest::newRow("Stop in an automatic run gives the focus back to Auto")
         << "Tab Space Shift+Tab Space" << idleButtons << "Auto";
-    QTest::newRow("Start again after Stop") << "Space Tab Space Shift+Tab Space" << manualButtons << "Next";
+    QTest::newRow("Start again after Stop") << "Space Tab Space Space" << manualButtons << "Next";
     // The keys of Pascal IDEs on their own focused button hand on at once, as Space does.
     QTest::newRow("F7 on Start hands on to Next") << "F7" << manualButtons << "Next";
     QTest::newRow("F8 on Start hands on to Next") << "F8" << manualButtons << "Next";
     QTest::newRow("F8 on Next keeps the focus") << "F7 F8" << manualButtons << "Next";
     QTest::newRow("F9 on Auto hands on to Pause") << "Tab F9" << automaticButtons << "Pause";
-    QTest::newRow("Ctrl+F2 on Stop hands on to Auto") << "F7 Tab Ctrl+F2" << idleButtons << "Auto";
-    QTest::newRow("Ctrl+F2 on Stop in an automatic run hands on to Auto")
+    QTest::newRow("Ctrl+F2 on Stop gives the focus back to Start") << "F7 Tab Ctrl+F2" << idleButtons << "Start";
+    QTest::newRow("Ctrl+F2 on Stop in an automatic run gives the focus back to Auto")
         << "Tab F9 Shift+Tab Ctrl+F2" << idleButtons << "Auto";
     QTest::newRow("Pause on Pause keeps the focus") << "Tab F9 Pause" << manualButtons << "Pause";
     QTest::newRow("F9 on Pause in a manual run keeps the focus") << "F7 Tab Tab F9" << automaticButtons << "Pause";
-    QTest::newRow("F8 ending the run on Next hands on to Auto")
-        << QStringLiteral("F7") + QStringLiteral(" F8").repeated(31) << idleButtons << "Auto";
+    QTest::newRow("F8 ending the run on Next gives the focus back to Start")
+        << QStringLiteral("F7") + QStringLiteral(" F8").repeated(31) << idleButtons << "Start";
+    QTest::newRow("F8 ending a run begun on Auto gives the focus back to Auto")
+        << QStringLiteral("Tab F7") + QStringLiteral(" F8").repeated(31) << idleButtons << "Auto";
 }
 
 void tst_Keyboard::focusAfterPress()
@@ -197,10 +200,14 @@ void tst_Keyboard::focusAfterPress()
     QFETCH(QString, buttons);
     QFETCH(QString, focus);
 
-    for (const QString &key : keys.split(QLatin1Char(' ')))
+    // Each key is pressed where the focus has gone, as a learner who listens
+    // for it does (at the end of a run it waits a moment).
+    for (const QString &key : keys.split(QLatin1Char(' '))) {
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->isEnabled());
         QVERIFY2(press(key), qPrintable(key));
+    }
     QCOMPARE(f->buttons(), buttons);
-    QCOMPARE(focused(), focus);
+    QTRY_COMPARE(focused(), focus);
 }
 
 void tst_Keyboard::focusAfterAutomaticRunEnds()
@@ -212,9 +219,10 @@ void tst_Keyboard::focusAfterAutomaticRunEnds()
     while (f->tick())
         ++ticks;
     QCOMPARE(ticks, 31);
-    // The run's end disabled the focused Pause; the focus goes on to Start, not to the screen.
+    // The run's end disabled the focused Pause; the focus goes back to Auto,
+    // where the run began, not to the screen.
     QCOMPARE(f->buttons(), idleButtons);
-    QTRY_COMPARE(focused(), QStringLiteral("Start"));
+    QTRY_COMPARE(focused(), QStringLiteral("Auto"));
 }
 
 void tst_Keyboard::ideKeyActsAsClick_data()
@@ -301,8 +309,8 @@ void tst_Keyboard::ideKeyActsAsClick()
         QVERIFY2(f->button(pressed)->toolTip().contains(key), qPrintable(f->button(pressed)->toolTip()));
 
     if (place == QLatin1String("button")) {
-        QTRY_VERIFY(qobject_cast<TBitBtn *>(QApplication::focusWidget()));
-        QVERIFY(QApplication::focusWidget()->isEnabled());
+        QTRY_VERIFY(qobject_cast<TBitBtn *>(QApplication::focusWidget())
+                    && QApplication::focusWidget()->isEnabled());
     } else {
         QCOMPARE(QApplication::focusWidget(), target);
     }

@@ -37,6 +37,12 @@ void TAnnouncer::sayWhere(const QString &place)
     where = place;
 }
 
+void TAnnouncer::sayFirst(const QString &part)
+{
+    say(part);
+    announce();
+}
+
 void TAnnouncer::setOpeningText(const QString &text)
 {
     opening = text;
@@ -68,11 +74,14 @@ void TAnnouncer::announce()
         pending.append(where);
     if (pending.isEmpty())
         return;
-    ring.at(last)->hide();
+    // The previous notification is hidden after the new one shows, so that a
+    // screen reader has nothing to read before the new one.
+    const qsizetype previous = last;
     last = (last + 1) % ring.size();
     const QString text = pending.join(QStringLiteral(". "));
     pending.clear();
     where.clear();
     ring.at(last)->announce(text);
+    ring.at(previous)->hide();
     emit announced(text);
 }

@@ -11,7 +11,8 @@ class TNotification;
 // Speaks to screen readers without changing what the window shows. The parts
 // said while one event is handled are joined and announced once, after the
 // event, when the focus has settled, with what changed first and where it
-// happened after it; the opening text is announced the first
+// happened after it; what must be heard before the focus moves is announced
+// at once, with what was said before it; the opening text is announced the first
 // time the window becomes active. Each announcement is shown in the next of a
 // ring of notifications, so that a screen reader that falls behind still reads
 // each one as it was said, not the text of a later one.
@@ -24,6 +25,7 @@ public:
 
     void say(const QString &part);
     void sayWhere(const QString &place);
+    void sayFirst(const QString &part);
     void setOpeningText(const QString &text);
     QString text() const;
 

@@ -9,11 +9,12 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QPointer>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 TBitBtn::TBitBtn(QWidget *parent)
     : QPushButton(parent)
@@ -105,24 +106,34 @@ void TBitBtn::changeEvent(QEvent *event)
     if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
         && !glyphResource.isEmpty())
         makeGlyph();
+    if (event->type() == QEvent::EnabledChange && !isEnabled() && window()->focusWidget() == this)
+        QMetaObject::invokeMethod(this, &TBitBtn::handFocusOn, Qt::QueuedConnection);
     QPushButton::changeEvent(event);
 }
 
 template <typename Action>
 void TBitBtn::handingFocusOn(Action action)
 {
-    const bool hadFocus = hasFocus();
-    const QPointer<TBitBtn> alive(this);
+    const QPointer<QWidget> top(window());
     action();
-    if (alive && hadFocus && !hasFocus() && !isEnabled())
-        focusNextEnabledButton();
+    if (top)
+        if (auto *focused = qobject_cast<TBitBtn *>(top->focusWidget()))
+            focused->handFocusOn();
 }
 
 bool TBitBtn::event(QEvent *event)
 {
-    bool handled = false;
-    handingFocusOn([&] { handled = QPushButton::event(event); });
-    return handled;
+    switch (event->type()) {
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Shortcut: {
+        bool handled = false;
+        handingFocusOn([&] { handled = QPushButton::event(event); });
+        return handled;
+    }
+    default:
+        return QPushButton::event(event);
+    }
 }
 
 void TBitBtn::Click()
@@ -130,22 +141,38 @@ void TBitBtn::Click()
     handingFocusOn([this] { click(); });
 }
 
-void TBitBtn::focusOutEvent(QFocusEvent *event)
+void TBitBtn::handFocusLater(TBitBtn *next, int msec)
 {
-    QPushButton::focusOutEvent(event);
-    if (!isEnabled())
-        QMetaObject::invokeMethod(this, &TBitBtn::keepFocusOnButtons, Qt::QueuedConnection);
+    if (!handTimer) {
+        handTimer = new QTimer(this);
+        handTimer->setSingleShot(true);
+        handTimer->setTimerType(Qt::PreciseTimer);
+        connect(handTimer, &QTimer::timeout, this, &TBitBtn::handFocusOn);
+    }
+    handTo = next;
+    handTimer->start(msec);
 }
 
-void TBitBtn::keepFocusOnButtons()
+bool TBitBtn::focusNextPrevChild(bool next)
 {
-    auto *focused = qobject_cast<TBitBtn *>(window()->focusWidget());
-    if (!focused || !focused->isEnabled())
-        focusNextEnabledButton();
+    // Qt asks a focused button that is being disabled for the next control;
+    // it keeps the focus until handFocusOn() gives it to a button.
+    if (!isEnabled() && window()->focusWidget() == this)
+        return true;
+    return QPushButton::focusNextPrevChild(next);
 }
 
-void TBitBtn::focusNextEnabledButton()
+void TBitBtn::handFocusOn()
 {
+    if (handTimer && handTimer->isActive())
+        return;
+    const QPointer<TBitBtn> to = std::exchange(handTo, nullptr);
+    if (isEnabled() || window()->focusWidget() != this)
+        return;
+    if (to && to->isEnabled()) {
+        to->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     for (QWidget *next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
         auto *button = qobject_cast<TBitBtn *>(next);
         if (button && button->isEnabled() && button->isVisible()
@@ -154,6 +181,8 @@ void TBitBtn::focusNextEnabledButton()
             return;
         }
     }
+    if (!QPushButton::focusNextPrevChild(true))
+        clearFocus();
 }
 
 void TBitBtn::paintEvent(QPaintEvent *)

@@ -2,7 +2,10 @@
 #define TOOLKIT_TBITBTN_H
 
 #include <QImage>
+#include <QPointer>
 #include <QPushButton>
+
+class QTimer;
 
 // A push button with a picture left of its caption, the pair centred with a
 // 4-pixel gap. The picture is an icon: its transparent colour is marked in the
@@ -13,12 +16,18 @@
 // the icon's disabled pixmaps, made from its normal ones in the theme's
 // shadow and highlight colours.
 // A focused button that gets disabled, by its own press or by the program,
-// hands the focus on to the next enabled button in tab order once the press
-// or the program's step has been handled: Qt alone moves it away at the moment
-// the button is disabled, before the handler has enabled the buttons that come
-// next, and often to a control that is not a button at all. Click() presses
-// the button for a keyboard shortcut: it acts as a click when the button is
-// enabled, nothing otherwise, and hands the focus on as a press does.
+// keeps the focus until the press or the program's step has been handled, and
+// then hands it on to the next enabled button in tab order, unless the program
+// has given it elsewhere: Qt alone moves it away at the moment the button is
+// disabled, before the handler has enabled the buttons that come next, often
+// to a control that is not a button at all, and a screen reader hears of every
+// move on the way. A program that has just announced something a screen
+// reader must say first can keep the focus on the disabled button a moment
+// longer and name the button it goes to then (handFocusLater): a screen
+// reader may put a move of the focus ahead of an announcement still in its
+// queue. Click() presses the button for a keyboard shortcut: it acts
+// as a click when the button is enabled, nothing otherwise, and hands the
+// focus on as a press does.
 class TBitBtn : public QPushButton
 {
     Q_OBJECT
@@ -30,25 +39,27 @@ public:
     QString caption() const { return text(); }
     void setGlyph(const QString &resource);
     void Click();
+    void handFocusLater(TBitBtn *next, int msec);
 
     static QImage disabledGlyph(const QImage &glyph);
 
 protected:
     void changeEvent(QEvent *event) override;
     bool event(QEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void makeGlyph();
     template <typename Action>
     void handingFocusOn(Action action);
-    void focusNextEnabledButton();
-    void keepFocusOnButtons();
+    void handFocusOn();
 
     static constexpr int glyphSpacing = 4;
 
     QString glyphResource;
+    QTimer *handTimer = nullptr;
+    QPointer<TBitBtn> handTo;
 };
 
 #endif
