@@ -1,12 +1,14 @@
 #ifndef STEPPERFIXTURE_H
 #define STEPPERFIXTURE_H
 
-#include "formaccess.h"
+#include "Unit1_p.h"
 #include "lesson.h"
-#include "timeraccess.h"
+#include "toolkit/ttimer_p.h"
 #include "toolkit/tbitbtn.h"
+#include "toolkit/tbitbtn_p.h"
 #include "toolkit/tlabel.h"
 #include "toolkit/tmemo.h"
+#include "toolkit/tpagecontrol_p.h"
 #include "toolkit/tpanel.h"
 #include "toolkit/ttimer.h"
 
@@ -77,7 +79,7 @@ struct Picture
 inline Picture glyphPicture(const QString &resource, bool enabled)
 {
     const QImage picture = QImage(resource).convertToFormat(QImage::Format_ARGB32);
-    return {enabled ? picture : TBitBtn::disabledGlyph(picture)};
+    return {enabled ? picture : DisabledGlyph(picture)};
 }
 
 // Drives the lesson window the way a learner does and reads back what it shows.
@@ -89,6 +91,15 @@ struct StepperFixture
     {
         form.show();
         return QTest::qWaitForWindowExposed(&form);
+    }
+
+    // Shows a page as the learner does, by a click on its tab.
+    void showPage(const TTabSheet *page) const
+    {
+        QTabBar *tabs = TabBarOf(*form.PageControl1);
+        for (int k = 0; k < tabs->count(); ++k)
+            if (tabs->tabText(k) == page->caption())
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(k).center());
     }
 
     // Start, Next, Stop, Auto and Pause, left to right.

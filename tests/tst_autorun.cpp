@@ -1,6 +1,6 @@
 #include "stepperfixture.h"
 #include "steppermodel.h"
-#include "timeraccess.h"
+#include "toolkit/ttimer_p.h"
 #include "toolkit/tpagecontrol.h"
 #include "toolkit/ttabsheet.h"
 
@@ -86,7 +86,7 @@ void tst_AutoRun::scripted()
 
     const QList<StepperModel::Event> events = StepperModel::parseScript(script);
     QVERIFY(!events.isEmpty());
-    QTabBar *tabs = f->form.PageControl1->tabBar();
+    QTabBar *tabs = TabBarOf(*f->form.PageControl1);
     bool copyTabShown = false;
     QList<int> drawn;
     for (int k = 0; k < events.size(); ++k) {
@@ -104,7 +104,7 @@ void tst_AutoRun::scripted()
         case EventKind::SwitchTab:
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(copyTabShown ? 0 : 1).center());
             copyTabShown = !copyTabShown;
-            QCOMPARE(f->form.PageControl1->activePage(),
+            QCOMPARE(ShownPage(*f->form.PageControl1),
                      copyTabShown ? f->form.TabSheet2 : f->form.Демонстрация);
             break;
         }
@@ -122,8 +122,8 @@ void tst_AutoRun::scripted()
                  qPrintable(after + QStringLiteral("%1 countdowns").arg(countdowns)));
         QVERIFY2((f->buttons() == automaticButtons) == automatic, qPrintable(after + f->buttons()));
         if (automatic && !wasAutomatic)
-            QVERIFY2(f->form.Timer1->remainingTime() > 950,
-                     qPrintable(after + QString::number(f->form.Timer1->remainingTime())));
+            QVERIFY2(TTimerTestAccess::timer(*f->form.Timer1).remainingTime() > 950,
+                     qPrintable(after + QString::number(TTimerTestAccess::timer(*f->form.Timer1).remainingTime())));
     }
 
     QCOMPARE(f->highlighted(), line);
@@ -172,7 +172,7 @@ void tst_AutoRun::tickFollowsStepAfterOneSecond()
     QCOMPARE(f->highlighted(), 9);
     // The countdown now running began as the second step ended (the step is
     // recorded just after it re-armed the timer), not a countdown earlier.
-    const int remaining = f->form.Timer1->remainingTime();
+    const int remaining = TTimerTestAccess::timer(*f->form.Timer1).remainingTime();
     const qint64 sinceStep = clock.elapsed() - stepsAt.at(1);
     QVERIFY2(remaining >= 950 - sinceStep,
              qPrintable(QStringLiteral("%1 ms left %2 ms after the step").arg(remaining).arg(sinceStep)));
@@ -189,7 +189,7 @@ void tst_AutoRun::countdownStartsWhenTheStepHasEnded()
     QVERIFY(f->tick());
     QCOMPARE(f->highlighted(), 8);
     QVERIFY(f->form.Timer1->enabled());
-    QVERIFY2(f->form.Timer1->remainingTime() > 900, qPrintable(QString::number(f->form.Timer1->remainingTime())));
+    QVERIFY2(TTimerTestAccess::timer(*f->form.Timer1).remainingTime() > 900, qPrintable(QString::number(TTimerTestAccess::timer(*f->form.Timer1).remainingTime())));
     QCOMPARE(TTimerTestAccess::countdowns(*f->form.Timer1), 1);
 }
 

@@ -1,4 +1,4 @@
-#include "formaccess.h"
+#include "Unit1_p.h"
 #include "grabs.h"
 #include "lesson.h"
 #include "stepperfixture.h"

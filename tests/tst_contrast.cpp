@@ -155,7 +155,7 @@ void tst_Contrast::legible()
     } else if (text == QLatin1String("credit line")) {
         area = inForm(form.Label9, form.Label9->rect());
     } else if (text.startsWith(QLatin1String("tab"))) {
-        QTabBar *tabs = form.PageControl1->tabBar();
+        QTabBar *tabs = TabBarOf(*form.PageControl1);
         area = inForm(tabs, tabs->tabRect(text.back().digitValue() - 1).adjusted(4, 4, -4, -4));
     } else if (text.startsWith(QLatin1String("button"))) {
         // The caption's ink, where the button's own grab shows it.

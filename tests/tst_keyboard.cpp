@@ -108,9 +108,9 @@ QWidget *tst_Keyboard::focusOn(const QString &place, const QString &pressed)
     if (place == QLatin1String("screen")) {
         target = f->form.mOut;
     } else if (place == QLatin1String("tab bar")) {
-        target = f->form.PageControl1->tabBar();
+        target = TabBarOf(*f->form.PageControl1);
     } else if (place == QLatin1String("copy text")) {
-        f->form.PageControl1->setActivePage(f->form.TabSheet2);
+        f->showPage(f->form.TabSheet2);
         target = f->form.Memo1;
     } else if (place == QLatin1String("button")) {
         target = f->button(pressed);

@@ -1,9 +1,9 @@
-#include "formaccess.h"
+#include "Unit1_p.h"
 #include "stepperfixture.h"
 #include "repaintnow.h"
 #include "steppermodel.h"
-#include "timeraccess.h"
-#include "toolkit/runtime.h"
+#include "toolkit/ttimer_p.h"
+#include "toolkit/runtime_p.h"
 #include "toolkit/tbitbtn.h"
 #include "toolkit/tlabel.h"
 #include "toolkit/tmemo.h"
@@ -94,7 +94,7 @@ QString Harness::apply(const Event &event)
         break;
     }
     case EventKind::SwitchTab: {
-        QTabBar *tabs = form.PageControl1->tabBar();
+        QTabBar *tabs = TabBarOf(*form.PageControl1);
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(copyTabShown ? 0 : 1).center());
         copyTabShown = !copyTabShown;
         break;
@@ -164,7 +164,7 @@ QString Harness::disagreement()
                                          QVariant(wanted).toString()));
     };
 
-    differs(form.PageControl1->activePage() == form.TabSheet2, copyTabShown, "copy tab shown");
+    differs(ShownPage(*form.PageControl1) == form.TabSheet2, copyTabShown, "copy tab shown");
     for (Button button : StepperModel::buttons)
         differs(buttons.at(std::size_t(button))->isEnabled(), model.isEnabled(button),
                 StepperModel::name(button));

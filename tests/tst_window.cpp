@@ -1,4 +1,4 @@
-#include "formaccess.h"
+#include "Unit1_p.h"
 #include "grabs.h"
 #include "lesson.h"
 #include "stepperfixture.h"
@@ -144,7 +144,7 @@ QWidget *tst_Window::component(const QString &name) const
     if (name == QLatin1String("Form1"))
         return form;
     if (name == QLatin1String("tabs"))
-        return form->PageControl1->tabBar();
+        return TabBarOf(*form->PageControl1);
     return form->findChild<QWidget *>(name);
 }
 
@@ -253,8 +253,8 @@ void tst_Window::arrangement()
     QFETCH(QString, second);
 
     // The copy page is laid out when it is first shown.
-    form->PageControl1->setActivePage(form->TabSheet2);
-    form->PageControl1->setActivePage(form->Демонстрация);
+    window->showPage(form->TabSheet2);
+    window->showPage(form->Демонстрация);
 
     if (relation == QLatin1String("stand like")) {
         // Two pairs: the first widget of each stands to the second alike.
@@ -435,7 +435,7 @@ void tst_Window::nothingCutOffOrOverlapping()
     QStringList faults;
     int seen = 0;
     for (TTabSheet *page : {form->TabSheet2, form->Демонстрация}) {
-        form->PageControl1->setActivePage(page);
+        window->showPage(page);
         QList<const QWidget *> controls;
         for (const QWidget *widget : form->findChildren<QWidget *>())
             if (widget->isVisibleTo(form) && QByteArray(widget->metaObject()->className()).startsWith('T'))
@@ -483,17 +483,15 @@ void tst_Window::fonts()
     QFETCH(int, pixelSize);
     QFETCH(bool, bold);
 
-    const QFont font = component(name)->font();
-    QCOMPARE(font.family(), family);
-    QCOMPARE(font.pixelSize(), pixelSize);
-    QCOMPARE(font.bold(), bold);
-
-    // The faces must really resolve on a machine set up by the build, not fall back.
-    const QFontInfo resolved(font);
+    // The face the text is drawn in, as the font database resolves it on a
+    // machine set up by the build: the family itself, not a fallback.
+    const QFontInfo shown(component(name)->font());
     if (family == QLatin1String("Courier New"))
-        QVERIFY2(resolved.fixedPitch(), qPrintable(resolved.family()));
+        QVERIFY2(shown.fixedPitch(), qPrintable(shown.family()));
     else
-        QCOMPARE(resolved.family(), family);
+        QCOMPARE(shown.family(), family);
+    QCOMPARE(shown.pixelSize(), pixelSize);
+    QCOMPARE(shown.bold(), bold);
 }
 
 void tst_Window::backgrounds_data()
@@ -518,7 +516,6 @@ void tst_Window::backgrounds()
 
     auto *panel = qobject_cast<TPanel *>(component(name));
     QVERIFY(panel);
-    QCOMPARE(panel->color(), color);
     QCOMPARE(PixelAt(panel->grab().toImage(), inside), color.rgb());
 }
 
@@ -527,7 +524,7 @@ void tst_Window::startState()
     QCOMPARE(form->windowTitle(), Lesson::title);
     QCOMPARE(form->size(), Lesson::windowSize);
     QCOMPARE(form->minimumSize(), form->maximumSize());
-    QCOMPARE(form->PageControl1->activePage(), form->Демонстрация);
+    QCOMPARE(ShownPage(*form->PageControl1), form->Демонстрация);
     QVERIFY(form->Демонстрация->isVisible());
     QVERIFY(!form->TabSheet2->isVisible());
 
@@ -565,7 +562,7 @@ void tst_Window::textsAreReadOnlyAndCopyable()
     QVERIFY(memo);
     if (memo == form->mOut)
         memo->setLines(text.split(QLatin1Char('\n')));
-    form->PageControl1->setActivePage(memo == form->Memo1 ? form->TabSheet2 : form->Демонстрация);
+    window->showPage(memo == form->Memo1 ? form->TabSheet2 : form->Демонстрация);
     QCOMPARE(memo->toPlainText(), text);
 
     memo->setFocus();
@@ -891,7 +888,7 @@ void tst_Window::scrollBarsAndWrapping()
 
     auto *memo = qobject_cast<TMemo *>(component(name));
     QVERIFY(memo);
-    form->PageControl1->setActivePage(memo == form->Memo1 ? form->TabSheet2 : form->Демонстрация);
+    window->showPage(memo == form->Memo1 ? form->TabSheet2 : form->Демонстрация);
     memo->addLine(QStringLiteral("wide ").repeated(60));
     QTRY_VERIFY(memo->verticalScrollBar()->isVisible());
     QCOMPARE(memo->horizontalScrollBar()->isVisible(), horizontal);

@@ -1,4 +1,5 @@
 #include "tbitbtn.h"
+#include "tbitbtn_p.h"
 
 #include "colors.h"
 #include "textmetrics.h"
@@ -38,14 +39,14 @@ void TBitBtn::makeGlyph()
     });
     for (const QSize &size : sizes) {
         const QImage picture = glyph.pixmap(base, qreal(size.width()) / base.width()).toImage();
-        glyph.addPixmap(QPixmap::fromImage(disabledGlyph(picture)), QIcon::Disabled);
+        glyph.addPixmap(QPixmap::fromImage(DisabledGlyph(picture)), QIcon::Disabled);
     }
     setIcon(glyph);
     setIconSize(base);
     update();
 }
 
-QImage TBitBtn::disabledGlyph(const QImage &glyph)
+QImage DisabledGlyph(const QImage &glyph)
 {
     if (glyph.isNull())
         return {};
@@ -97,7 +98,7 @@ bool TBitBtn::event(QEvent *event)
     return handled;
 }
 
-void TBitBtn::Click()
+void TBitBtn::pressForKey()
 {
     handingFocusOn([this] { click(); });
 }

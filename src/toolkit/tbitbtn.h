@@ -16,9 +16,9 @@
 // hands the focus on to the next enabled button in tab order once the press
 // or the program's step has been handled: Qt alone moves it away at the moment
 // the button is disabled, before the handler has enabled the buttons that come
-// next, and often to a control that is not a button at all. Click() presses
-// the button for a keyboard shortcut: it acts as a click when the button is
-// enabled, nothing otherwise, and hands the focus on as a press does.
+// next, and often to a control that is not a button at all. pressForKey()
+// presses the button for a key that stands for it: a click when the button is
+// enabled, nothing otherwise, and the focus handed on as a press does.
 class TBitBtn : public QPushButton
 {
     Q_OBJECT
@@ -29,9 +29,7 @@ public:
     void setCaption(const QString &caption);
     QString caption() const { return text(); }
     void setGlyph(const QString &resource);
-    void Click();
-
-    static QImage disabledGlyph(const QImage &glyph);
+    void pressForKey();
 
 protected:
     void changeEvent(QEvent *event) override;
