@@ -223,12 +223,9 @@ void tst_Accessibility::labels_data()
 {
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("task line") << "Задание: вывести на экран 10 случайных чисел от 0 до 99.";
-    const QStringList program = {"program lab;", "var ", "  i, a: integer;", "begin", "  randomize;",
-                                 "  for i := 1 to 10 do", "  begin ", "    a := random(100); ",
-                                 "    write(a:3);", "  end;", "end."};
-    for (int k = 0; k < program.size(); ++k)
-        QTest::addRow("code line %d", k + 1) << program.at(k);
+    QTest::newRow("task line") << Lesson::task;
+    for (int k = 0; k < Lesson::program.size(); ++k)
+        QTest::addRow("code line %d", k + 1) << Lesson::program.at(k);
 }
 
 void tst_Accessibility::labels()
@@ -253,7 +250,7 @@ void tst_Accessibility::readOnlyTexts_data()
     QTest::newRow("screen, at the end")
         << "Экран:" << 31 << field.repeated(10) + "\\n" + QRegularExpression::escape(Lesson::closingLine);
     QTest::newRow("copy text") << "Скопировать текст программы" << -1
-                               << "program lab;\\nvar \\n  i, a: integer;\\n(.*\\n){7}end\\.";
+                               << QRegularExpression::escape(Lesson::program.join(QLatin1Char('\n')));
 }
 
 void tst_Accessibility::readOnlyTexts()
@@ -281,7 +278,7 @@ void tst_Accessibility::windowIsAFrame()
 {
     QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&f->form);
     QCOMPARE(window->role(), QAccessible::Window);
-    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Циклы со счетчиком. Случайные числа."));
+    QCOMPARE(window->text(QAccessible::Name), Lesson::title);
 }
 
 void tst_Accessibility::cellValuesAreText()
@@ -406,8 +403,7 @@ void tst_Accessibility::wholeRunAnnounced()
 
 void tst_Accessibility::taskLineAnnouncedWhenActive()
 {
-    const QString task = QStringLiteral("Задание: вывести на экран 10 случайных чисел от 0 до 99.");
-    QCOMPARE(opening, QStringList{task});
+    QCOMPARE(opening, QStringList{Lesson::task});
 
     QWidget other;
     other.show();

@@ -438,7 +438,7 @@ void tst_Window::captions_data()
     QTest::newRow("demonstration tab") << part<&TForm1::Демонстрация> << QStringLiteral("Демонстрация");
     QTest::newRow("copy tab") << part<&TForm1::TabSheet2> << QStringLiteral("Скопировать текст программы");
     QTest::newRow("task line") << part<&TForm1::Label4> << Lesson::task;
-    QTest::newRow("credit line") << part<&TForm1::Label9> << QStringLiteral("Урок «Циклы со счетчиком»");
+    QTest::newRow("credit line") << part<&TForm1::Label9> << Lesson::credit;
     const Part buttons[] = {part<&TForm1::bbStart>, part<&TForm1::bbNext>, part<&TForm1::bbStop>, part<&TForm1::bbAuto>, part<&TForm1::bbPauseAuto>};
     for (size_t k = 0; k < std::size(buttons); ++k)
         QTest::newRow(qPrintable(QStringLiteral("button %1").arg(Lesson::captions.at(k))))
