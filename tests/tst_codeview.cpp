@@ -7,17 +7,14 @@
 
 #include <QTest>
 
-#include <memory>
 
 using A = TForm1TestAccess;
 
-class tst_CodeView : public QObject
+class tst_CodeView : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
     void builtFromCopyText();
     void numbersStandLevelWithLines();
     void highlightLine_data();
@@ -28,23 +25,7 @@ private slots:
 
 private:
     QList<TLabel *> numberLabels() const;
-
-    std::unique_ptr<StepperFixture> window;
-    TForm1 *form = nullptr;
 };
-
-void tst_CodeView::init()
-{
-    window = std::make_unique<StepperFixture>();
-    form = &window->form;
-    QVERIFY(window->show());
-}
-
-void tst_CodeView::cleanup()
-{
-    form = nullptr;
-    window.reset();
-}
 
 QList<TLabel *> tst_CodeView::numberLabels() const
 {

@@ -204,7 +204,7 @@ void tst_Contrast::legible()
     QApplication::setPalette(palette);
     StepperFixture f;
     QVERIFY(f.show());
-    f.clickAll(QStringLiteral("Start,Next,Next"));
+    QCOMPARE(f.run({Learner::Start, Learner::Next * 2}), QString());
     QCOMPARE(f.buttons(), manualButtons);
     const QImage image = f.form.grab().toImage();
     const QRect shown = area(f.form);

@@ -21,7 +21,6 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-#include <memory>
 
 namespace {
 
@@ -99,13 +98,12 @@ Q_DECLARE_METATYPE(Part)
 Q_DECLARE_METATYPE(Relation)
 Q_DECLARE_METATYPE(Measure)
 
-class tst_Window : public QObject
+class tst_Window : public WindowTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void init();
     void cleanup();
     void arrangement_data();
     void arrangement();
@@ -136,14 +134,11 @@ private slots:
     void buttonFaces();
 
 private:
-    void open();
     void useDistinctPalette(bool atRunTime);
     QRect inWindow(const QWidget *widget) const;
     QRect clientInWindow(const QWidget *container) const;
     static QString captionOf(const QWidget *widget);
 
-    std::unique_ptr<StepperFixture> window;
-    TForm1 *form = nullptr;
     QPalette startPalette;
 };
 
@@ -152,22 +147,9 @@ void tst_Window::initTestCase()
     startPalette = QApplication::palette();
 }
 
-void tst_Window::open()
-{
-    window = std::make_unique<StepperFixture>();
-    form = &window->form;
-    QVERIFY(window->show());
-}
-
-void tst_Window::init()
-{
-    open();
-}
-
 void tst_Window::cleanup()
 {
-    form = nullptr;
-    window.reset();
+    WindowTest::cleanup();
     QApplication::setPalette(startPalette);
 }
 
@@ -275,8 +257,8 @@ void tst_Window::arrangement()
     QFETCH(Part, second);
 
     // The copy page is laid out when it is first shown.
-    window->showPage(form->TabSheet2);
-    window->showPage(form->Демонстрация);
+    f->showPage(form->TabSheet2);
+    f->showPage(form->Демонстрация);
 
     const QWidget *a = first.of(*form);
     const QWidget *b = second.of(*form);
@@ -481,7 +463,7 @@ void tst_Window::nothingCutOffOrOverlapping()
     QStringList faults;
     int seen = 0;
     for (TTabSheet *page : {form->TabSheet2, form->Демонстрация}) {
-        window->showPage(page);
+        f->showPage(page);
         QList<const QWidget *> controls;
         for (const QWidget *widget : form->findChildren<QWidget *>())
             if (widget->isVisibleTo(form) && QByteArray(widget->metaObject()->className()).startsWith('T'))
@@ -580,7 +562,7 @@ void tst_Window::startState()
     QCOMPARE(form->mOut->lineCount(), 0);
     QCOMPARE(form->mOut->color(), clCream);
 
-    QCOMPARE(window->buttons(), idleButtons);
+    QCOMPARE(f->buttons(), idleButtons);
     QCOMPARE(form->Timer1->enabled(), false);
     QCOMPARE(form->Timer1->interval(), 1000);
 
@@ -608,7 +590,7 @@ void tst_Window::textsAreReadOnlyAndCopyable()
     QVERIFY(memo);
     if (memo == form->mOut)
         memo->setLines(text.split(QLatin1Char('\n')));
-    window->showPage(memo == form->Memo1 ? form->TabSheet2 : form->Демонстрация);
+    f->showPage(memo == form->Memo1 ? form->TabSheet2 : form->Демонстрация);
     QCOMPARE(memo->toPlainText(), text);
 
     memo->setFocus();
@@ -670,8 +652,7 @@ void tst_Window::useDistinctPalette(bool atRunTime)
         QCoreApplication::sendPostedEvents();
         return;
     }
-    form = nullptr;
-    window.reset();
+    WindowTest::cleanup();
     QApplication::setPalette(distinctPalette());
     open();
 }
@@ -858,7 +839,7 @@ void tst_Window::buttonFaces()
     QFETCH(QString, caption);
     QFETCH(bool, enabled);
 
-    TBitBtn *button = window->button(caption);
+    TBitBtn *button = f->button(caption);
     QVERIFY2(button, qPrintable(caption));
     QCOMPARE(button->isEnabled(), enabled);
     // No focus frame: the caption's own pixels are measured.
@@ -934,7 +915,7 @@ void tst_Window::scrollBarsAndWrapping()
 
     auto *memo = qobject_cast<TMemo *>(part.of(*form));
     QVERIFY(memo);
-    window->showPage(memo == form->Memo1 ? form->TabSheet2 : form->Демонстрация);
+    f->showPage(memo == form->Memo1 ? form->TabSheet2 : form->Демонстрация);
     memo->addLine(QStringLiteral("wide ").repeated(60));
     QTRY_VERIFY(memo->verticalScrollBar()->isVisible());
     QCOMPARE(memo->horizontalScrollBar()->isVisible(), horizontal);
