@@ -17,6 +17,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QMetaType>
 #include <QRegularExpression>
@@ -337,6 +338,8 @@ public:
         const bool wasAutomatic = model.automatic();
         const bool wasIdle = model.mode() == StepperModel::Mode::Idle;
         bool ticked = false;
+        QElapsedTimer sinceEvent;
+        sinceEvent.start();
         switch (event.kind) {
         case Event::Kind::Click:
             if (const QString fault = click(event.button); !fault.isEmpty())
@@ -383,11 +386,14 @@ public:
         }
         if (!Warnings::seen.isEmpty())
             return QStringLiteral("warning: ") + Warnings::seen.join(QLatin1String(" | "));
-        // A run turned automatic waits a whole second for its first tick.
+        // A run turned automatic waits a whole second for its first tick: a
+        // countdown started during this event, however long the event took.
         if (model.automatic() && !wasAutomatic) {
             const int remaining = TTimerTestAccess::timer(*form.Timer1).remainingTime();
-            if (remaining <= 950)
-                return QStringLiteral("the first step comes %1 ms after the run turned automatic").arg(remaining);
+            const qint64 taken = sinceEvent.elapsed();
+            if (remaining < 1000 - taken - 1)
+                return QStringLiteral("the first step comes %1 ms after the run turned automatic, %2 ms into the event")
+                    .arg(remaining).arg(taken);
         }
         return disagreement();
     }

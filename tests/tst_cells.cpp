@@ -188,7 +188,6 @@ void tst_Cells::screen()
         }
     }
     QCOMPARE(form->mOut->lines(), lines);
-    QCOMPARE(form->mOut->lineCount(), lines.size());
 }
 
 void tst_Cells::screenWrapsLongLines()
@@ -196,8 +195,7 @@ void tst_Cells::screenWrapsLongLines()
     const QString field = QStringLiteral(" 99");
     for (int k = 0; k < 20; ++k)
         A::AppendToScreen(*form, field);
-    QCOMPARE(form->mOut->lineCount(), 1);
-    QCOMPARE(form->mOut->lines().first(), field.repeated(20));
+    QCOMPARE(form->mOut->lines(), QStringList{field.repeated(20)});
     // Sixty monospaced characters are wider than the screen: the one line wraps.
     QCOMPARE(form->mOut->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QTRY_VERIFY(form->mOut->document()->firstBlock().layout()->lineCount() > 1);

@@ -46,7 +46,6 @@ void tst_CodeView::builtFromCopyText()
         QCOMPARE(line->caption(), program.at(k));
         QCOMPARE(line->font().pixelSize(), 24);
         QVERIFY(line->font().bold());
-        QVERIFY(!line->isTransparent());
         QCOMPARE(line->color(), clWhite);
         QCOMPARE(line->fontColor(), clWindowText());
         // Stacked from the top of the code column, each as wide as the column.

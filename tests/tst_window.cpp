@@ -559,12 +559,10 @@ void tst_Window::startState()
     QCOMPARE(form->z_i->caption(), Lesson::noValue);
     QCOMPARE(form->z_a->caption(), Lesson::noValue);
     QCOMPARE(form->mOut->toPlainText(), QString());
-    QCOMPARE(form->mOut->lineCount(), 0);
     QCOMPARE(form->mOut->color(), clCream);
 
     QCOMPARE(f->buttons(), idleButtons);
     QCOMPARE(form->Timer1->enabled(), false);
-    QCOMPARE(form->Timer1->interval(), 1000);
 
     for (TLabel *label : {form->Label1, form->Label2, form->Label3, form->Label8})
         QVERIFY2(!label->isEnabled(), qPrintable(label->objectName()));

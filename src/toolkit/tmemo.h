@@ -27,7 +27,6 @@ public:
     TColor color() const;
 
     QStringList lines() const;
-    int lineCount() const;
     void setLines(const QStringList &lines);
     void appendToLastLine(const QString &text);
     void addLine(const QString &text);
@@ -36,6 +35,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    int lineCount() const;
     void insertAfterLastLine(const QString &text);
     void applyColors();
 

@@ -25,8 +25,3 @@ bool TTimer::enabled() const
 {
     return timer->isActive();
 }
-
-int TTimer::interval() const
-{
-    return timer->interval();
-}

@@ -17,7 +17,6 @@ public:
 
     void setEnabled(bool on);
     bool enabled() const;
-    int interval() const;
 
 signals:
     void tick();
