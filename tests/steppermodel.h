@@ -27,7 +27,6 @@ public:
         Mark mark = Mark::Normal;
     };
 
-    static constexpr int buttonCount = 5;
     static constexpr std::array buttons{Button::Start, Button::Next, Button::Stop, Button::Auto,
                                         Button::Pause};
     // The button's caption.
