@@ -117,10 +117,15 @@ void tst_AutoRun::countdownStartsWhenTheStepHasEnded()
     // step, not from when the late tick was due.
     QCOMPARE(f->run(Auto), QString());
     QThread::msleep(400);
+    QElapsedTimer sinceTick;
+    sinceTick.start();
     QCOMPARE(f->run(Tick), QString());
+    const int remaining = TTimerTestAccess::timer(*f->form.Timer1).remainingTime();
+    const qint64 taken = sinceTick.elapsed();
     QCOMPARE(f->highlighted(), 8);
     QVERIFY(f->form.Timer1->enabled());
-    QVERIFY2(TTimerTestAccess::timer(*f->form.Timer1).remainingTime() > 900, qPrintable(QString::number(TTimerTestAccess::timer(*f->form.Timer1).remainingTime())));
+    QVERIFY2(remaining >= 1000 - taken - 1,
+             qPrintable(QStringLiteral("%1 ms left %2 ms after the tick").arg(remaining).arg(taken)));
     QCOMPARE(TTimerTestAccess::countdowns(*f->form.Timer1), 1);
 }
 
