@@ -89,13 +89,13 @@ void tst_AutoRun::tickFollowsStepAfterOneSecond()
     QElapsedTimer clock;
     connect(f->form.Timer1, &TTimer::tick, this, [&] { stepsAt.append(clock.elapsed()); });
 
+    // The clock starts before the click, in which the countdown starts.
     clock.start();
     QCOMPARE(f->run(Auto), QString());
-    const qint64 started = clock.elapsed();
     QTRY_COMPARE_WITH_TIMEOUT(stepsAt.size(), 2, 20000);
     // Never early; late only by what a busy machine costs, far less than
     // a second countdown would.
-    const qint64 first = stepsAt.at(0) - started;
+    const qint64 first = stepsAt.at(0);
     const qint64 second = stepsAt.at(1) - stepsAt.at(0);
     QVERIFY2(first >= 995 && first < 1900, qPrintable(QString::number(first)));
     QVERIFY2(second >= 995 && second < 1900, qPrintable(QString::number(second)));
