@@ -1,3 +1,5 @@
+#include "lesson.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QWidget>
@@ -12,8 +14,7 @@ int main(int argc, char *argv[])
     QWidget window;
     window.setFixedSize(854, 533);
     if (app.arguments().contains(QStringLiteral("text"))) {
-        auto *line = new QLabel(QStringLiteral("Задание: вывести на экран 10 случайных чисел от 0 до 99."),
-                                &window);
+        auto *line = new QLabel(Lesson::task, &window);
         line->move(8, 8);
     }
     window.show();

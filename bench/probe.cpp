@@ -1,6 +1,6 @@
 #include "Unit1.h"
 #include "repaintnow.h"
-#include "timeraccess.h"
+#include "toolkit/ttimer_p.h"
 #include "toolkit/tbitbtn.h"
 #include "toolkit/ttimer.h"
 

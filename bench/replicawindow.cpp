@@ -1,5 +1,7 @@
 #include "replicawindow.h"
 
+#include "lesson.h"
+
 #include <QApplication>
 #include <QBitmap>
 #include <QFile>
@@ -51,15 +53,7 @@ QFont ReplicaWindow::face(const QString &family, int pixelSize, bool bold)
 
 const QStringList &ReplicaWindow::program()
 {
-    static const QStringList lines = {
-        QStringLiteral("program lab;"),  QStringLiteral("var "),
-        QStringLiteral("  i, a: integer;"), QStringLiteral("begin"),
-        QStringLiteral("  randomize;"), QStringLiteral("  for i := 1 to 10 do"),
-        QStringLiteral("  begin "), QStringLiteral("    a := random(100); "),
-        QStringLiteral("    write(a:3);"), QStringLiteral("  end;"),
-        QStringLiteral("end."),
-    };
-    return lines;
+    return Lesson::program;
 }
 
 void ReplicaWindow::registerFaces()
@@ -78,7 +72,7 @@ ReplicaWindow::ReplicaWindow()
                            | Qt::MSWindowsFixedSizeDialogHint)
 {
     registerFaces();
-    setWindowTitle(QStringLiteral("Циклы со счетчиком. Случайные числа."));
+    setWindowTitle(Lesson::title);
     setFixedSize(854, 533);
     setFont(face(tahoma, 11));
     setColour(this, QPalette::Window, buttonFace());
@@ -92,7 +86,7 @@ ReplicaWindow::ReplicaWindow()
     tabs->addTab(copy, QStringLiteral("Скопировать текст программы"));
 
     QWidget *task = addPanel(demo, QRect(0, 0, 846, 27), true);
-    auto *taskText = new QLabel(QStringLiteral("Задание: вывести на экран 10 случайных чисел от 0 до 99."), task);
+    auto *taskText = new QLabel(Lesson::task, task);
     taskText->setAlignment(Qt::AlignCenter);
     taskText->setGeometry(1, 1, 844, 25);
 
@@ -102,7 +96,7 @@ ReplicaWindow::ReplicaWindow()
     addButton(buttons, QStringLiteral("Stop"), QStringLiteral(":/glyphs/stop.xpm"), QRect(156, 1, 75, 40), false);
     addButton(buttons, QStringLiteral("Auto"), QStringLiteral(":/glyphs/auto.xpm"), QRect(249, 1, 81, 40), true);
     addButton(buttons, QStringLiteral("Pause"), QStringLiteral(":/glyphs/pause.xpm"), QRect(330, 1, 81, 40), false);
-    auto *credit = new QLabel(QStringLiteral("Урок «Циклы со счетчиком»"), buttons);
+    auto *credit = new QLabel(Lesson::credit, buttons);
     credit->setAlignment(Qt::AlignRight);
     credit->setGeometry(663, 25, 180, 13);
 

@@ -34,6 +34,7 @@ const QString windowFace = QStringLiteral("Tahoma");
 const TColor lineNumberColor(233, 233, 233);
 const TColor readColor(255, 194, 128);
 const QString noValue = QStringLiteral("?!");
+const QString closingLine = QStringLiteral("Программа закончена...");
 
 constexpr int loopLine = 6;
 constexpr int drawLine = 8;
@@ -55,8 +56,7 @@ QString SpokenLine(int line, const QString &text)
 // numbers printed again; an automatic run said each of them as it was printed.
 QString SpokenEnd(const QString &printed, bool automatic)
 {
-    const QString end = QStringLiteral("Программа закончена...");
-    return automatic || printed.isEmpty() ? end : end + QStringLiteral(" Экран: ") + printed;
+    return automatic || printed.isEmpty() ? closingLine : closingLine + QStringLiteral(" Экран: ") + printed;
 }
 
 } // namespace
@@ -64,7 +64,7 @@ QString SpokenEnd(const QString &printed, bool automatic)
 TForm1::TForm1()
     : TForm(QStringLiteral("Циклы со счетчиком. Случайные числа."), QSize(854, 533))
 {
-    setFont(TFont(windowFace, 11));
+    setFont(MakeFont(windowFace, 11));
 
     PageControl1 = new TPageControl(this);
     PageControl1->setObjectName("PageControl1");
@@ -112,14 +112,14 @@ TForm1::TForm1()
     Panel2 = MakePanel(Демонстрация, "Panel2", TAlign::alClient, QSize(526, 436));
     Panel2->setParentBackground(false);
     Label3 = MakeLabel(Panel2, "Label3", QStringLiteral("Память:"));
-    Label3->setFont(TFont(windowFace, 19));
+    Label3->setFont(MakeFont(windowFace, 19));
     Label3->setEnabled(false);
     Dock(Label3, TAlign::alTop, QMargins(3, 1, 1, 1));
     Label1 = MakeLabel(Panel2, "Label1", QStringLiteral("I:"));
     Label2 = MakeLabel(Panel2, "Label2", QStringLiteral("A:"));
     // The boxes are those of Tahoma Bold's own widths, whichever face sets them.
     for (TLabel *label : {Label1, Label2}) {
-        label->setFont(TFont(windowFace, 24, true));
+        label->setFont(MakeFont(windowFace, 24, true));
         label->setEnabled(false);
         label->setAutoSize(false);
     }
@@ -131,13 +131,13 @@ TForm1::TForm1()
     Panel5 = MakePanel(Panel2, "Panel5", TAlign::alBottom, QSize(524, 266));
     Panel5->setBevelOuter(TBevelCut::bvNone);
     Label8 = MakeLabel(Panel5, "Label8", QStringLiteral("Экран:"));
-    Label8->setFont(TFont(windowFace, 19));
+    Label8->setFont(MakeFont(windowFace, 19));
     Label8->setEnabled(false);
     Dock(Label8, TAlign::alTop, QMargins(3, 1, 1, 1));
     mOut = new TMemo(Panel5);
     mOut->setObjectName("mOut");
     mOut->setColor(clCream);
-    mOut->setFont(TFont(QStringLiteral("Courier New"), 27, true));
+    mOut->setFont(MakeFont(QStringLiteral("Courier New"), 27, true));
     mOut->setScrollBars(TScrollStyle::ssVertical);
     mOut->setWordWrap(true);
     Dock(mOut, TAlign::alClient);
@@ -145,7 +145,7 @@ TForm1::TForm1()
 
     Memo1 = new TMemo(TabSheet2);
     Memo1->setObjectName("Memo1");
-    Memo1->setFont(TFont(windowFace, 24));
+    Memo1->setFont(MakeFont(windowFace, 24));
     Memo1->setScrollBars(TScrollStyle::ssBoth);
     Memo1->setWordWrap(false);
     Memo1->setLines(lessonProgram);
@@ -196,7 +196,7 @@ TPanel *TForm1::MakeCell(const char *name, const QString &variable, const QRect 
     cell->setCaption(noValue);
     cell->setColor(clInfoBk());
     cell->setParentBackground(false);
-    cell->setFont(TFont(windowFace, 40, true));
+    cell->setFont(MakeFont(windowFace, 40, true));
     cell->setFontColor(clMaroon);
     Place(cell, at);
     return cell;
@@ -230,7 +230,7 @@ void TForm1::FormCreate()
 void TForm1::AddCodeLine(int index, const QString &text)
 {
     auto *code = new TLabel(CodePanel);
-    code->setFont(TFont(windowFace, 24, true));
+    code->setFont(MakeFont(windowFace, 24, true));
     code->setTransparent(false);
     code->setColor(clWhite);
     code->setCaption(text);
@@ -262,8 +262,7 @@ void TForm1::ColorCodeLines(const TLineSet &lines)
 {
     for (int k = 0; k < ACodeString.size(); ++k) {
         const int line = k + 1;
-        const bool member = line <= 255 && lines.contains(line);
-        ACodeString.at(k)->setFontColor(member ? clBlue : clBlack);
+        ACodeString.at(k)->setFontColor(lines.contains(line) ? clBlue : clBlack);
     }
 }
 
@@ -412,7 +411,7 @@ void TForm1::bbStopClick()
     MarkCellNormal(z_i);
     MarkCellNormal(z_a);
     ColorCodeLines({});
-    AddScreenLine(QStringLiteral("Программа закончена..."));
+    AddScreenLine(closingLine);
 }
 
 void TForm1::bbAutoClick()
@@ -457,24 +456,24 @@ void TForm1::keyPressEvent(QKeyEvent *event)
     else if (key == QKeyCombination(Qt::Key_F9))
         RunKey();
     else if (key == QKeyCombination(Qt::Key_Pause))
-        bbPauseAuto->Click();
+        bbPauseAuto->pressForKey();
     else if (key == QKeyCombination(Qt::ControlModifier, Qt::Key_F2))
-        bbStop->Click();
+        bbStop->pressForKey();
     else
         TForm::keyPressEvent(event);
 }
 
 void TForm1::StepKey()
 {
-    (bbStart->isEnabled() ? bbStart : bbNext)->Click();
+    (bbStart->isEnabled() ? bbStart : bbNext)->pressForKey();
 }
 
 void TForm1::RunKey()
 {
     if (bbAuto->isEnabled())
-        bbAuto->Click();
+        bbAuto->pressForKey();
     else if (!Auto)
-        bbPauseAuto->Click();
+        bbPauseAuto->pressForKey();
 }
 
 void TForm1::Timer1Timer()

@@ -8,13 +8,15 @@
 #include <QStringList>
 
 // What the learner reads and sees in the lesson window, written down once
-// for all tests and independently of the program, so that a changed text or
-// colour in the program fails a test instead of changing the expectation.
+// for all tests and the benchmark and independently of the program, so that a
+// changed text or colour in the program fails a test instead of changing the
+// expectation. The shell and Python checks read the texts from lesson-texts.
 namespace Lesson {
 
 inline const QString title = QStringLiteral("Циклы со счетчиком. Случайные числа.");
 inline const QString task = QStringLiteral("Задание: вывести на экран 10 случайных чисел от 0 до 99.");
 inline const QString closingLine = QStringLiteral("Программа закончена...");
+inline const QString credit = QStringLiteral("Урок «Циклы со счетчиком»");
 
 // The lesson program as the copy tab holds it, spaces and all.
 inline const QStringList program = {

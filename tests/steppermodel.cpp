@@ -9,47 +9,6 @@ QString StepperModel::name(Button button)
     return Lesson::captions.at(qsizetype(button));
 }
 
-QList<StepperModel::Event> StepperModel::parseScript(const QString &script)
-{
-    QList<Event> events;
-    for (const QString &word : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QStringList parts = word.split(QLatin1Char('*'));
-        const int repeat = parts.size() > 1 ? parts.at(1).toInt() : 1;
-        Event event;
-        if (parts.first() == QLatin1String("tick")) {
-            event.kind = EventKind::Tick;
-        } else if (parts.first() == QLatin1String("tab")) {
-            event.kind = EventKind::SwitchTab;
-        } else {
-            bool known = false;
-            for (Button button : buttons) {
-                if (parts.first() == name(button)) {
-                    event.button = button;
-                    known = true;
-                }
-            }
-            if (!known)
-                return {};
-        }
-        for (int k = 0; k < repeat; ++k)
-            events.append(event);
-    }
-    return events;
-}
-
-QString StepperModel::describe(const Event &event)
-{
-    switch (event.kind) {
-    case EventKind::Click:
-        return name(event.button);
-    case EventKind::Tick:
-        return QStringLiteral("tick");
-    case EventKind::SwitchTab:
-        return QStringLiteral("tab");
-    }
-    return {};
-}
-
 bool StepperModel::isEnabled(Button button) const
 {
     // Idle: only a new run can begin. Manual: the learner steps, stops, or

@@ -27,24 +27,10 @@ public:
         Mark mark = Mark::Normal;
     };
 
-    // What happens to the window in a scripted run: a click on a button, the
-    // automatic run's tick, or a click on the other tab.
-    enum class EventKind { Click, Tick, SwitchTab };
-    struct Event
-    {
-        EventKind kind = EventKind::Click;
-        Button button = Button::Start;
-    };
-
-    static constexpr int buttonCount = 5;
     static constexpr std::array buttons{Button::Start, Button::Next, Button::Stop, Button::Auto,
                                         Button::Pause};
     // The button's caption.
     static QString name(Button button);
-
-    // "Start Next*31 tick tab" -> events; unknown words give an empty list.
-    static QList<Event> parseScript(const QString &script);
-    static QString describe(const Event &event);
 
     // Events. A click on a button that is off changes nothing; a tick comes
     // only while a countdown runs.

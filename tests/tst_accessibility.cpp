@@ -1,5 +1,4 @@
 #include "stepperfixture.h"
-#include "toolkit/runtime.h"
 #include "toolkit/tannouncer.h"
 #include "toolkit/tbitbtn.h"
 #include "toolkit/tnotification.h"
@@ -10,17 +9,16 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <memory>
+using namespace Learner;
 
 // What a screen reader finds in the window, reached only through Qt's
 // accessibility interfaces, starting from the window's own.
-class tst_Accessibility : public QObject
+class tst_Accessibility : public WindowTest
 {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
     void buttons_data();
     void buttons();
     void pressedThroughAccessibility();
@@ -45,8 +43,8 @@ private:
     QList<QAccessibleInterface *> all() const;
     QList<QAccessibleInterface *> named(const QString &name) const;
     QAccessibleInterface *only(QAccessible::Role role, const QString &name) const;
+    QString runAndListen(const Script &script);
 
-    std::unique_ptr<StepperFixture> f;
     QStringList opening;
 };
 
@@ -71,68 +69,53 @@ QString shownText(QAccessibleInterface *node)
     return text ? text->text(0, text->characterCount()) : QStringLiteral("<no text>");
 }
 
-// Every notification shown, as a screen reader gets it when the widget is
-// shown: its interface and the name it has then. (Qt sends accessibility
-// events only while a platform bridge is active, which the offscreen platform
-// has not; the show event is the moment Qt would send its own.)
-struct Shown
-{
-    QAccessibleInterface *node;
-    QString name;
-};
-QList<Shown> notifications;
 // What a screen reader hears of, in order: each notification shown and each
-// move of the focus, as "notification: text" and "focus: caption".
-QStringList heard;
+// move of the focus, as "notification: text" and "focus: caption". (Qt sends
+// accessibility events only while a platform bridge is active, which the
+// offscreen platform has not; the show event is the moment Qt would send its
+// own.)
+QStringList heardInOrder;
 
-class NotificationRecorder : public QObject
+class OrderRecorder : public QObject
 {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && qobject_cast<TNotification *>(watched)) {
             QAccessibleInterface *node = QAccessible::queryAccessibleInterface(watched);
-            if (node && node->role() == QAccessible::Notification) {
-                notifications.append({node, node->text(QAccessible::Name)});
-                heard.append(QStringLiteral("notification: ") + notifications.last().name);
-            }
+            if (node && node->role() == QAccessible::Notification)
+                heardInOrder.append(QStringLiteral("notification: ") + node->text(QAccessible::Name));
         } else if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
             auto *button = qobject_cast<TBitBtn *>(watched);
-            heard.append(QStringLiteral("focus: ")
-                         + (button ? button->caption() : QString::fromLatin1(watched->metaObject()->className())));
+            heardInOrder.append(QStringLiteral("focus: ")
+                                + (button ? button->caption() : QString::fromLatin1(watched->metaObject()->className())));
         }
         return false;
     }
 };
-NotificationRecorder recorder;
-
-QStringList said()
-{
-    QStringList names;
-    for (const Shown &shown : std::as_const(notifications))
-        names.append(shown.name);
-    return names;
-}
 
 } // namespace
 
 void tst_Accessibility::init()
 {
-    notifications.clear();
-    qApp->installEventFilter(&recorder);
-    f = std::make_unique<StepperFixture>();
-    QVERIFY(f->show());
+    open();
     f->form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f->form));
-    QTRY_COMPARE(notifications.size(), 1);
-    opening = said();
-    notifications.clear();
+    QTRY_COMPARE(f->heard.size(), 1);
+    opening = f->said();
+    f->heard.clear();
 }
 
-void tst_Accessibility::cleanup()
+// Performs the scenario with the event loop's turn after each event, in
+// which the announcements are made.
+QString tst_Accessibility::runAndListen(const Script &script)
 {
-    f.reset();
-    qApp->removeEventFilter(&recorder);
+    for (const Event &event : script.events) {
+        if (const QString fault = f->run(event); !fault.isEmpty())
+            return fault;
+        QCoreApplication::processEvents();
+    }
+    return {};
 }
 
 QList<QAccessibleInterface *> tst_Accessibility::all() const
@@ -162,22 +145,22 @@ QAccessibleInterface *tst_Accessibility::only(QAccessible::Role role, const QStr
 
 void tst_Accessibility::buttons_data()
 {
-    QTest::addColumn<QString>("clicks");
+    QTest::addColumn<Script>("script");
     QTest::addColumn<QString>("enabled");
 
-    QTest::newRow("at start") << "" << idleButtons;
-    QTest::newRow("after Start") << "Start" << manualButtons;
-    QTest::newRow("after Auto") << "Auto" << automaticButtons;
-    QTest::newRow("after Start and Pause") << "Start,Pause" << automaticButtons;
-    QTest::newRow("after Start and Stop") << "Start,Stop" << idleButtons;
+    QTest::newRow("at start") << Script{} << idleButtons;
+    QTest::newRow("after Start") << Script{Start} << manualButtons;
+    QTest::newRow("after Auto") << Script{Auto} << automaticButtons;
+    QTest::newRow("after Start and Pause") << Script{Start, Pause} << automaticButtons;
+    QTest::newRow("after Start and Stop") << Script{Start, Stop} << idleButtons;
 }
 
 void tst_Accessibility::buttons()
 {
-    QFETCH(QString, clicks);
+    QFETCH(Script, script);
     QFETCH(QString, enabled);
 
-    f->clickAll(clicks);
+    QCOMPARE(f->run(script), QString());
     QStringList order;
     for (QAccessibleInterface *node : all())
         if (node->role() == QAccessible::Button && Lesson::captions.contains(node->text(QAccessible::Name)))
@@ -216,16 +199,12 @@ void tst_Accessibility::cellsShowEveryValue()
     QCOMPARE(description(a), QStringLiteral("?!"));
 
     QStringList iValues{description(i)};
-    f->click(QStringLiteral("Start"));
     for (int step = 0; step <= 31; ++step) {
-        if (step > 0)
-            f->click(QStringLiteral("Next"));
+        QCOMPARE(f->run(step == 0 ? Start : Next), QString());
         QCOMPARE(description(i), f->form.z_i->caption());
         QCOMPARE(description(a), f->form.z_a->caption());
         QCOMPARE(shownText(i), f->form.z_i->caption());
         QCOMPARE(shownText(a), f->form.z_a->caption());
-        if (f->highlighted() == 8)
-            QCOMPARE(description(a), IntToStr(f->form.x_a));
         if (description(i) != iValues.last())
             iValues.append(description(i));
     }
@@ -237,12 +216,9 @@ void tst_Accessibility::labels_data()
 {
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("task line") << "Задание: вывести на экран 10 случайных чисел от 0 до 99.";
-    const QStringList program = {"program lab;", "var ", "  i, a: integer;", "begin", "  randomize;",
-                                 "  for i := 1 to 10 do", "  begin ", "    a := random(100); ",
-                                 "    write(a:3);", "  end;", "end."};
-    for (int k = 0; k < program.size(); ++k)
-        QTest::addRow("code line %d", k + 1) << program.at(k);
+    QTest::newRow("task line") << Lesson::task;
+    for (int k = 0; k < Lesson::program.size(); ++k)
+        QTest::addRow("code line %d", k + 1) << Lesson::program.at(k);
 }
 
 void tst_Accessibility::labels()
@@ -258,28 +234,25 @@ void tst_Accessibility::labels()
 void tst_Accessibility::readOnlyTexts_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("nexts");
+    QTest::addColumn<Script>("script");
     QTest::addColumn<QString>("pattern");
 
     const QString field = QStringLiteral("(  \\d| \\d\\d)");
-    QTest::newRow("screen, empty") << "Экран:" << -1 << "";
-    QTest::newRow("screen, two numbers printed") << "Экран:" << 5 << field.repeated(2);
-    QTest::newRow("screen, at the end")
-        << "Экран:" << 31 << field.repeated(10) + "\\n" + QRegularExpression::escape(Lesson::closingLine);
-    QTest::newRow("copy text") << "Скопировать текст программы" << -1
-                               << "program lab;\\nvar \\n  i, a: integer;\\n(.*\\n){7}end\\.";
+    QTest::newRow("screen, empty") << "Экран:" << Script{} << "";
+    QTest::newRow("screen, two numbers printed") << "Экран:" << Script{Start, Next * 5} << field.repeated(2);
+    QTest::newRow("screen, at the end") << "Экран:" << Script{Start, Next * 31}
+                                        << field.repeated(10) + "\\n" + QRegularExpression::escape(Lesson::closingLine);
+    QTest::newRow("copy text") << "Скопировать текст программы" << Script{}
+                               << QRegularExpression::escape(Lesson::program.join(QLatin1Char('\n')));
 }
 
 void tst_Accessibility::readOnlyTexts()
 {
     QFETCH(QString, name);
-    QFETCH(int, nexts);
+    QFETCH(Script, script);
     QFETCH(QString, pattern);
 
-    if (nexts >= 0) {
-        f->click(QStringLiteral("Start"));
-        f->clickNext(nexts);
-    }
+    QCOMPARE(f->run(script), QString());
     QAccessibleInterface *text = only(QAccessible::EditableText, name);
     QVERIFY(text);
     QVERIFY(text->state().readOnly);
@@ -295,13 +268,12 @@ void tst_Accessibility::windowIsAFrame()
 {
     QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&f->form);
     QCOMPARE(window->role(), QAccessible::Window);
-    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Циклы со счетчиком. Случайные числа."));
+    QCOMPARE(window->text(QAccessible::Name), Lesson::title);
 }
 
 void tst_Accessibility::cellValuesAreText()
 {
-    f->click(QStringLiteral("Start"));
-    f->clickNext(1);
+    QCOMPARE(f->run({Start, Next}), QString());
     for (TPanel *cell : {f->form.z_i, f->form.z_a}) {
         QAccessibleInterface *node = QAccessible::queryAccessibleInterface(cell);
         QAccessibleTextInterface *text = node->textInterface();
@@ -322,65 +294,54 @@ void tst_Accessibility::cellValuesAreText()
 
 void tst_Accessibility::stepsAnnounced_data()
 {
-    QTest::addColumn<QString>("actions");
+    QTest::addColumn<Script>("script");
     QTest::addColumn<QStringList>("announced");
 
-    // The actions are clicks on the buttons by caption and "tick" for the
-    // automatic run's timer; in the announcements %1 stands for the number
-    // drawn last, %2 for the one before it. By hand, what changed comes first
+    // In the announcements %1 stands for the number drawn last, %2 for the
+    // one before it. By hand, what changed comes first
     // and the line after it; an automatic run says only what it prints.
     const QString loop1 = "i = 1. Строка 6: for i := 1 to 10 do";
     const QString draw = "a = %1. Строка 8: a := random(100)";
     const QString print = "Экран: %1. прочитано a = %1. Строка 9: write(a:3)";
     const QString end = Lesson::closingLine;
-    QTest::newRow("by hand: Start, the loop begins") << "Start" << QStringList{loop1};
+    QTest::newRow("by hand: Start, the loop begins") << Script{Start} << QStringList{loop1};
     QTest::newRow("by hand: a is drawn, printed, i counts")
-        << "Start,Next,Next,Next"
+        << Script{Start, Next * 3}
         << QStringList{loop1, draw, print, "i = 2. Строка 6: for i := 1 to 10 do"};
-    QTest::newRow("by hand: Stop at once") << "Start,Stop" << QStringList{loop1, end};
+    QTest::newRow("by hand: Stop at once") << Script{Start, Stop} << QStringList{loop1, end};
     QTest::newRow("by hand: Stop after a number")
-        << "Start,Next,Next,Stop" << QStringList{loop1, draw, print, end + " Экран: %1"};
+        << Script{Start, Next * 2, Stop} << QStringList{loop1, draw, print, end + " Экран: %1"};
     QTest::newRow("automatic: the steps before a number say nothing")
-        << "Auto,tick" << QStringList{};
+        << Script{Auto, Tick} << QStringList{};
     QTest::newRow("automatic: a number printed, then the next")
-        << "Auto,tick,tick,tick,tick,tick" << QStringList{"%2", "%1"};
+        << Script{Auto, Tick * 5} << QStringList{"%2", "%1"};
     QTest::newRow("automatic: Stop after a number says only the end")
-        << "Auto,tick,tick,Stop" << QStringList{"%1", end};
-    QTest::newRow("automatic: Pause") << "Auto,Pause" << QStringList{"Пауза"};
+        << Script{Auto, Tick * 2, Stop} << QStringList{"%1", end};
+    QTest::newRow("automatic: Pause") << Script{Auto, Pause} << QStringList{"Пауза"};
     QTest::newRow("automatic: Next while paused speaks in full")
-        << "Auto,Pause,Next,Next" << QStringList{"Пауза", draw, print};
+        << Script{Auto, Pause, Next * 2} << QStringList{"Пауза", draw, print};
     QTest::newRow("automatic: Pause again resumes, briefly")
-        << "Auto,tick,Pause,Pause,tick" << QStringList{"Пауза", "Продолжение", "%1"};
+        << Script{Auto, Tick, Pause, Pause, Tick} << QStringList{"Пауза", "Продолжение", "%1"};
     QTest::newRow("by hand: Pause makes the run automatic")
-        << "Start,Pause,tick,tick" << QStringList{loop1, "Продолжение", "%1"};
+        << Script{Start, Pause, Tick * 2} << QStringList{loop1, "Продолжение", "%1"};
 }
 
 void tst_Accessibility::stepsAnnounced()
 {
-    QFETCH(QString, actions);
+    QFETCH(Script, script);
     QFETCH(QStringList, announced);
 
-    QList<int> drawn;
-    for (const QString &action : actions.split(QLatin1Char(','))) {
-        const int before = f->highlighted();
-        if (action == QLatin1String("tick"))
-            QVERIFY(f->tick());
-        else
-            f->click(action);
-        if (f->highlighted() == 8 && before != 8)
-            drawn.prepend(f->form.x_a);
-        // Announcements are made once the event has been handled.
-        QCoreApplication::processEvents();
-    }
+    QCOMPARE(runAndListen(script), QString());
+    const QList<int> &drawn = f->drawn;
     for (QString &text : announced) {
         if (text.contains(QLatin1String("%1")))
-            text = text.arg(drawn.value(0));
+            text = text.arg(drawn.value(drawn.size() - 1));
         if (text.contains(QLatin1String("%2")))
-            text = text.arg(drawn.value(1));
+            text = text.arg(drawn.value(drawn.size() - 2));
     }
-    QCOMPARE(said(), announced);
+    QCOMPARE(f->said(), announced);
     if (!announced.isEmpty())
-        QCOMPARE(notifications.last().node->text(QAccessible::Name), announced.last());
+        QCOMPARE(f->heard.last().node->text(QAccessible::Name), announced.last());
 }
 
 void tst_Accessibility::wholeRunAnnounced_data()
@@ -395,48 +356,40 @@ void tst_Accessibility::wholeRunAnnounced()
 {
     QFETCH(bool, automatic);
 
-    f->click(automatic ? QStringLiteral("Auto") : QStringLiteral("Start"));
-    QCoreApplication::processEvents();
-    for (int k = 0; k < 31; ++k) {
-        if (automatic)
-            QVERIFY(f->tick());
-        else
-            f->click(QStringLiteral("Next"));
-        QCoreApplication::processEvents();
-    }
+    const Script run = automatic ? Script{Auto, Tick * 31} : Script{Start, Next * 31};
+    QCOMPARE(runAndListen(run), QString());
     QVERIFY(f->form.bbStart->isEnabled());
     const QStringList numbers = f->form.mOut->lines().first().simplified().split(QLatin1Char(' '));
     QCOMPARE(numbers.size(), 10);
     const QString end = Lesson::closingLine;
+    const QStringList said = f->said();
     if (automatic) {
-        QCOMPARE(said(), numbers + QStringList{end});
+        QCOMPARE(said, numbers + QStringList{end});
         return;
     }
-    QCOMPARE(said().size(), 32);
-    QCOMPARE(said().last(), end + QStringLiteral(" Экран: ") + numbers.join(QLatin1Char(' ')));
-    QCOMPARE(said().filter(QRegularExpression("^i = \\d+\\. Строка 6: ")).size(), 11);
-    QCOMPARE(said().filter(QRegularExpression("^Экран: \\d+\\. прочитано a = \\d+\\. Строка 9: ")).size(), 10);
+    QCOMPARE(said.size(), 32);
+    QCOMPARE(said.last(), end + QStringLiteral(" Экран: ") + numbers.join(QLatin1Char(' ')));
+    QCOMPARE(said.filter(QRegularExpression("^i = \\d+\\. Строка 6: ")).size(), 11);
+    QCOMPARE(said.filter(QRegularExpression("^Экран: \\d+\\. прочитано a = \\d+\\. Строка 9: ")).size(), 10);
 }
 
 void tst_Accessibility::endHeardBeforeTheFocusMoves_data()
 {
-    QTest::addColumn<QString>("actions");
+    QTest::addColumn<Script>("actions");
     QTest::addColumn<QString>("focus");
 
-    // The actions are keys pressed on the focused widget, "click:" and a
-    // caption for a mouse click on a button, "tick" for one step of the timer
-    // and "ticks" for the steps up to the run's end.
-    const QString byHand = QStringLiteral("Space") + QStringLiteral(" Space").repeated(31);
-    QTest::newRow("F9 on a fresh window, to the end") << "F9 ticks" << "Start";
-    QTest::newRow("Auto clicked on a fresh window, to the end") << "click:Auto ticks" << "Auto";
-    QTest::newRow("Space on Auto, to the end") << "Tab Space ticks" << "Auto";
+    const Script byHand{SpaceKey, SpaceKey * 31};
+    const Script toTheEnd = Tick * 31;
+    QTest::newRow("F9 on a fresh window, to the end") << Script{F9Key, toTheEnd} << "Start";
+    QTest::newRow("Auto clicked on a fresh window, to the end") << Script{Auto, toTheEnd} << "Auto";
+    QTest::newRow("Space on Auto, to the end") << Script{TabKey, SpaceKey, toTheEnd} << "Auto";
     QTest::newRow("Space on Start and Next, to the end") << byHand << "Start";
-    QTest::newRow("F9 after a run by hand, to the end") << byHand + " F9 ticks" << "Start";
-    QTest::newRow("F9, paused and resumed, to the end") << "F9 tick Pause F9 ticks" << "Start";
-    QTest::newRow("F9, then Ctrl+F2") << "F9 tick tick Ctrl+F2" << "Start";
-    QTest::newRow("F9, then Space on Stop, where the focus went") << "F9 tick Space" << "Start";
-    QTest::newRow("F9 on Auto, then Ctrl+F2") << "Tab F9 tick Ctrl+F2" << "Auto";
-    QTest::newRow("Space on Start, then Ctrl+F2") << "Space Space Ctrl+F2" << "Start";
+    QTest::newRow("F9 after a run by hand, to the end") << Script{byHand, F9Key, toTheEnd} << "Start";
+    QTest::newRow("F9, paused and resumed, to the end") << Script{F9Key, Tick, PauseKey, F9Key, Tick * 30} << "Start";
+    QTest::newRow("F9, then Ctrl+F2") << Script{F9Key, Tick, Tick, CtrlF2Key} << "Start";
+    QTest::newRow("F9, then Space on Stop, where the focus went") << Script{F9Key, Tick, SpaceKey} << "Start";
+    QTest::newRow("F9 on Auto, then Ctrl+F2") << Script{TabKey, F9Key, Tick, CtrlF2Key} << "Auto";
+    QTest::newRow("Space on Start, then Ctrl+F2") << Script{SpaceKey, SpaceKey, CtrlF2Key} << "Start";
 }
 
 // Whatever the run and however it ends, the end is announced before the focus
@@ -444,44 +397,30 @@ void tst_Accessibility::endHeardBeforeTheFocusMoves_data()
 // the run began from.
 void tst_Accessibility::endHeardBeforeTheFocusMoves()
 {
-    QFETCH(QString, actions);
+    QFETCH(Script, actions);
     QFETCH(QString, focus);
 
-    for (const QString &action : actions.split(QLatin1Char(' '))) {
-        if (action == QLatin1String("ticks")) {
-            do {
-                heard.clear();
-                QVERIFY(f->tick());
-                QCoreApplication::processEvents();
-            } while (!f->form.bbStart->isEnabled());
-            continue;
-        }
-        heard.clear();
-        if (action == QLatin1String("tick")) {
-            QVERIFY(f->tick());
-        } else if (action.startsWith(QLatin1String("click:"))) {
-            f->click(action.mid(6));
-        } else {
-            const QKeySequence key = QKeySequence::fromString(action, QKeySequence::PortableText);
-            QVERIFY2(key.count() == 1 && QApplication::focusWidget(), qPrintable(action));
-            QTest::keyClick(QApplication::focusWidget(), key[0].key(), key[0].keyboardModifiers());
-        }
+    OrderRecorder recorder;
+    qApp->installEventFilter(&recorder);
+    for (const Event &action : actions.events) {
+        heardInOrder.clear();
+        QCOMPARE(f->run(action), QString());
         QCoreApplication::processEvents();
     }
     QCOMPARE(f->buttons(), QStringLiteral("10010"));
     // The focus waits a moment at the end, for the announcement to reach the
     // screen reader first.
-    QTRY_VERIFY2(heard.size() >= 2, qPrintable(heard.join(QLatin1String(" | "))));
-    QVERIFY2(heard.size() == 2, qPrintable(heard.join(QLatin1String(" | "))));
-    QVERIFY2(heard.first().startsWith(QStringLiteral("notification: ") + Lesson::closingLine),
-             qPrintable(heard.first()));
-    QCOMPARE(heard.last(), QStringLiteral("focus: ") + focus);
+    QTRY_VERIFY2(heardInOrder.size() >= 2, qPrintable(heardInOrder.join(QLatin1String(" | "))));
+    qApp->removeEventFilter(&recorder);
+    QVERIFY2(heardInOrder.size() == 2, qPrintable(heardInOrder.join(QLatin1String(" | "))));
+    QVERIFY2(heardInOrder.first().startsWith(QStringLiteral("notification: ") + Lesson::closingLine),
+             qPrintable(heardInOrder.first()));
+    QCOMPARE(heardInOrder.last(), QStringLiteral("focus: ") + focus);
 }
 
 void tst_Accessibility::taskLineAnnouncedWhenActive()
 {
-    const QString task = QStringLiteral("Задание: вывести на экран 10 случайных чисел от 0 до 99.");
-    QCOMPARE(opening, QStringList{task});
+    QCOMPARE(opening, QStringList{Lesson::task});
 
     QWidget other;
     other.show();
@@ -489,9 +428,9 @@ void tst_Accessibility::taskLineAnnouncedWhenActive()
     QVERIFY(QTest::qWaitForWindowActive(&other));
     f->form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f->form));
-    f->click(QStringLiteral("Start"));
-    QTRY_COMPARE(notifications.size(), 1);
-    QCOMPARE(said().first(), QStringLiteral("i = 1. Строка 6: for i := 1 to 10 do"));
+    QCOMPARE(f->run(Start), QString());
+    QTRY_COMPARE(f->heard.size(), 1);
+    QCOMPARE(f->said().first(), QStringLiteral("i = 1. Строка 6: for i := 1 to 10 do"));
 }
 
 void tst_Accessibility::announcementsKeepTheirText()
@@ -502,19 +441,19 @@ void tst_Accessibility::announcementsKeepTheirText()
         announcer->say(part);
         QTRY_COMPARE(announcer->text(), part);
     }
-    QCOMPARE(said(), parts);
+    QCOMPARE(f->said(), parts);
     for (int k = 0; k < parts.size(); ++k)
-        QCOMPARE(notifications.at(k).node->text(QAccessible::Name), parts.at(k));
+        QCOMPARE(f->heard.at(k).node->text(QAccessible::Name), parts.at(k));
     for (int k = 0; k + 1 < parts.size(); ++k)
-        QVERIFY(notifications.at(k).node->state().invisible);
-    QVERIFY(!notifications.last().node->state().invisible);
+        QVERIFY(f->heard.at(k).node->state().invisible);
+    QVERIFY(!f->heard.last().node->state().invisible);
 }
 
 void tst_Accessibility::announcingPaintsNothing()
 {
-    f->click(QStringLiteral("Start"));
-    QTRY_COMPARE(notifications.size(), 1);
-    auto *shown = qobject_cast<QWidget *>(notifications.last().node->object());
+    QCOMPARE(f->run(Start), QString());
+    QTRY_COMPARE(f->heard.size(), 1);
+    auto *shown = qobject_cast<QWidget *>(f->heard.last().node->object());
     QVERIFY(shown && shown->isVisible());
     const QImage announcing = f->form.grab().toImage();
     shown->hide();

@@ -1,153 +1,83 @@
 #include "stepperfixture.h"
-#include "steppermodel.h"
-#include "timeraccess.h"
-#include "toolkit/tpagecontrol.h"
-#include "toolkit/ttabsheet.h"
+#include "toolkit/ttimer_p.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTabBar>
 #include <QTest>
 #include <QThread>
 
-#include <memory>
 
-using EventKind = StepperModel::EventKind;
+using namespace Learner;
 
-class tst_AutoRun : public QObject
+// The lesson program performed by the timer: Auto, Pause and Stop, every
+// event checked against the stepper model as it happens.
+class tst_AutoRun : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-    void scripted_data();
-    void scripted();
+    void scenarios_data();
+    void scenarios();
     void nothingTicksAfterStop();
     void tickFollowsStepAfterOneSecond();
     void countdownStartsWhenTheStepHasEnded();
-
-private:
-    std::unique_ptr<StepperFixture> f;
 };
 
-void tst_AutoRun::init()
+void tst_AutoRun::scenarios_data()
 {
-    f = std::make_unique<StepperFixture>();
-    QVERIFY(f->show());
-}
+    addScenarioColumns();
 
-void tst_AutoRun::cleanup()
-{
-    f.reset();
-}
-
-void tst_AutoRun::scripted_data()
-{
-    QTest::addColumn<QString>("script");
-    QTest::addColumn<int>("line");
-    QTest::addColumn<QString>("i");
-    QTest::addColumn<QString>("buttons");
-    QTest::addColumn<int>("printed");
-    QTest::addColumn<bool>("ended");
-
-    // Scripts in the words of StepperModel::parseScript; every tick in them
-    // must find a countdown running. What the window shows at the end: the
-    // highlighted line, the cell of i, the buttons, how many of the numbers
-    // drawn are on the screen and whether the closing line follows them.
-    QTest::newRow("Auto shows the loop's start at once") << "Auto" << 6 << "1" << automaticButtons << 0 << false;
-    QTest::newRow("whole run in 31 ticks") << "Auto tick*31" << 0 << "?!" << idleButtons << 10 << true;
+    // Every tick in them must find a countdown running.
+    const QString none = Lesson::noValue;
+    QTest::newRow("Auto shows the loop's start at once") << Script{Auto} << automaticButtons << 6 << "1" << 0 << false;
+    QTest::newRow("whole run in 31 ticks") << Script{Auto, Tick * 31} << idleButtons << 0 << none << 10 << true;
+    QTest::newRow("no tick after the whole run") << Script{Auto, Tick * 31, Tick} << idleButtons << 0 << none << 10
+                                                 << true;
     QTest::newRow("Pause after a number is printed")
-        << "Auto tick*2 Pause" << 9 << "1" << manualButtons << 1 << false;
+        << Script{Auto, Tick * 2, Pause} << manualButtons << 9 << "1" << 1 << false;
     QTest::newRow("Next while paused performs one step")
-        << "Auto tick*2 Pause Next" << 6 << "2" << manualButtons << 1 << false;
+        << Script{Auto, Tick * 2, Pause, Next} << manualButtons << 6 << "2" << 1 << false;
     QTest::newRow("Pause again resumes")
-        << "Auto tick*2 Pause Next Pause tick" << 8 << "2" << automaticButtons << 1 << false;
-    QTest::newRow("Pause turns a manual run automatic") << "Start Pause" << 6 << "1" << automaticButtons << 0 << false;
+        << Script{Auto, Tick * 2, Pause, Next, Pause, Tick} << automaticButtons << 8 << "2" << 1 << false;
+    QTest::newRow("Pause twice, with steps by hand between")
+        << Script{Auto, Tick, Pause, Tick, Next, Next, Pause, Tick * 2} << automaticButtons << 9 << "2" << 2 << false;
+    QTest::newRow("Pause turns a manual run automatic") << Script{Start, Pause} << automaticButtons << 6 << "1" << 0
+                                                        << false;
     QTest::newRow("Next is off in the run Pause made automatic")
-        << "Start Pause Next" << 6 << "1" << automaticButtons << 0 << false;
+        << Script{Start, Pause, Next} << automaticButtons << 6 << "1" << 0 << false;
     QTest::newRow("ticks step the run Pause made automatic")
-        << "Start Pause Next tick*2" << 9 << "1" << automaticButtons << 1 << false;
-    QTest::newRow("Stop ends an automatic run at once") << "Auto tick*2 Stop" << 0 << "?!" << idleButtons << 1 << true;
+        << Script{Start, Pause, Next, Tick * 2} << automaticButtons << 9 << "1" << 1 << false;
+    QTest::newRow("Stop ends an automatic run at once")
+        << Script{Auto, Tick * 2, Stop} << idleButtons << 0 << none << 1 << true;
+    QTest::newRow("Stop while paused") << Script{Auto, Pause, Stop} << idleButtons << 0 << none << 0 << true;
+    QTest::newRow("Stop and no tick after it") << Script{Auto, Tick * 5, Stop, Tick} << idleButtons << 0 << none << 2
+                                               << true;
+    QTest::newRow("disabled Start, Next and Auto while automatic")
+        << Script{Auto, Start, Next, Auto} << automaticButtons << 6 << "1" << 0 << false;
     QTest::newRow("the copy tab leaves the run going")
-        << "Auto tick tab tick" << 9 << "1" << automaticButtons << 1 << false;
+        << Script{Auto, Tick, OtherTab, Tick} << automaticButtons << 9 << "1" << 1 << false;
     QTest::newRow("back on the lesson tab the run goes on")
-        << "Auto tick tab tick tab tick" << 6 << "2" << automaticButtons << 1 << false;
+        << Script{Auto, Tick, OtherTab, Tick, OtherTab, Tick} << automaticButtons << 6 << "2" << 1 << false;
+    QTest::newRow("clicks on the copy tab reach no button")
+        << Script{Auto, Tick, OtherTab, Tick * 3, Stop, Pause, OtherTab, Tick} << automaticButtons << 9 << "2" << 2
+        << false;
+    QTest::newRow("automatic run after a manual one")
+        << Script{Start, Next * 9, Stop, Auto, Tick * 31} << idleButtons << 0 << none << 10 << true;
 }
 
-void tst_AutoRun::scripted()
+void tst_AutoRun::scenarios()
 {
-    QFETCH(QString, script);
-    QFETCH(int, line);
-    QFETCH(QString, i);
-    QFETCH(QString, buttons);
-    QFETCH(int, printed);
-    QFETCH(bool, ended);
-
-    const QList<StepperModel::Event> events = StepperModel::parseScript(script);
-    QVERIFY(!events.isEmpty());
-    QTabBar *tabs = f->form.PageControl1->tabBar();
-    bool copyTabShown = false;
-    QList<int> drawn;
-    for (int k = 0; k < events.size(); ++k) {
-        const StepperModel::Event &event = events.at(k);
-        const QString after = QStringLiteral("after event %1 (%2): ").arg(k + 1).arg(StepperModel::describe(event));
-        const bool wasAutomatic = TForm1TestAccess::automatic(f->form);
-        const int before = f->highlighted();
-        switch (event.kind) {
-        case EventKind::Click:
-            f->click(StepperModel::name(event.button));
-            break;
-        case EventKind::Tick:
-            QVERIFY2(f->tick(), qPrintable(after + QStringLiteral("no countdown was running")));
-            break;
-        case EventKind::SwitchTab:
-            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(copyTabShown ? 0 : 1).center());
-            copyTabShown = !copyTabShown;
-            QCOMPARE(f->form.PageControl1->activePage(),
-                     copyTabShown ? f->form.TabSheet2 : f->form.Демонстрация);
-            break;
-        }
-        if (f->highlighted() == 8 && before != 8)
-            drawn.append(f->form.x_a);
-
-        // One countdown runs exactly while the run is automatic, and then
-        // only Stop and Pause are on; a run turned automatic waits a whole
-        // second for its first tick.
-        const bool automatic = TForm1TestAccess::automatic(f->form);
-        QVERIFY2(f->form.Timer1->enabled() == automatic,
-                 qPrintable(after + QStringLiteral("Timer1 enabled: %1").arg(f->form.Timer1->enabled())));
-        const int countdowns = TTimerTestAccess::countdowns(*f->form.Timer1);
-        QVERIFY2(countdowns == (automatic ? 1 : 0),
-                 qPrintable(after + QStringLiteral("%1 countdowns").arg(countdowns)));
-        QVERIFY2((f->buttons() == automaticButtons) == automatic, qPrintable(after + f->buttons()));
-        if (automatic && !wasAutomatic)
-            QVERIFY2(f->form.Timer1->remainingTime() > 950,
-                     qPrintable(after + QString::number(f->form.Timer1->remainingTime())));
-    }
-
-    QCOMPARE(f->highlighted(), line);
-    QCOMPARE(f->form.z_i->caption(), i);
-    QCOMPARE(f->buttons(), buttons);
-    QVERIFY(drawn.size() >= printed);
-    QStringList screen;
-    if (printed > 0)
-        screen.append(screenFields(drawn.mid(0, printed)));
-    if (ended)
-        screen.append(Lesson::closingLine);
-    QCOMPARE(f->screen(), screen);
+    f->runScenarioRow();
 }
 
 void tst_AutoRun::nothingTicksAfterStop()
 {
-    f->click(QStringLiteral("Auto"));
-    QVERIFY(f->tick());
-    QVERIFY(f->tick());
+    QCOMPARE(f->run({Auto, Tick * 2}), QString());
     const QStringList screen = {screenFields({f->form.x_a}), Lesson::closingLine};
 
     // Not even a countdown started later, once the Stop has been handled.
     QSignalSpy ticks(f->form.Timer1, &TTimer::tick);
-    f->click(QStringLiteral("Stop"));
+    QCOMPARE(f->run(Stop), QString());
     QTest::qWait(1200);
     QCOMPARE(ticks.count(), 0);
     QCOMPARE(f->screen(), screen);
@@ -159,24 +89,25 @@ void tst_AutoRun::tickFollowsStepAfterOneSecond()
     QElapsedTimer clock;
     connect(f->form.Timer1, &TTimer::tick, this, [&] { stepsAt.append(clock.elapsed()); });
 
+    // The clock starts before the click, in which the countdown starts.
     clock.start();
-    f->click(QStringLiteral("Auto"));
-    const qint64 started = clock.elapsed();
+    QCOMPARE(f->run(Auto), QString());
     QTRY_COMPARE_WITH_TIMEOUT(stepsAt.size(), 2, 20000);
     // Never early; late only by what a busy machine costs, far less than
     // a second countdown would.
-    const qint64 first = stepsAt.at(0) - started;
+    const qint64 first = stepsAt.at(0);
     const qint64 second = stepsAt.at(1) - stepsAt.at(0);
     QVERIFY2(first >= 995 && first < 1900, qPrintable(QString::number(first)));
     QVERIFY2(second >= 995 && second < 1900, qPrintable(QString::number(second)));
     QCOMPARE(f->highlighted(), 9);
     // The countdown now running began as the second step ended (the step is
     // recorded just after it re-armed the timer), not a countdown earlier.
-    const int remaining = f->form.Timer1->remainingTime();
+    const int remaining = TTimerTestAccess::timer(*f->form.Timer1).remainingTime();
     const qint64 sinceStep = clock.elapsed() - stepsAt.at(1);
     QVERIFY2(remaining >= 950 - sinceStep,
              qPrintable(QStringLiteral("%1 ms left %2 ms after the step").arg(remaining).arg(sinceStep)));
-    f->click(QStringLiteral("Stop"));
+    // The model was not told of the real ticks: Stop as a plain click.
+    QTest::mouseClick(f->form.bbStop, Qt::LeftButton);
 }
 
 void tst_AutoRun::countdownStartsWhenTheStepHasEnded()
@@ -184,12 +115,17 @@ void tst_AutoRun::countdownStartsWhenTheStepHasEnded()
     // A tick that comes late, the event loop having been busy meanwhile, is
     // still followed by a whole second: the countdown starts anew from the
     // step, not from when the late tick was due.
-    f->click(QStringLiteral("Auto"));
+    QCOMPARE(f->run(Auto), QString());
     QThread::msleep(400);
-    QVERIFY(f->tick());
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QCOMPARE(f->run(Tick), QString());
+    const int remaining = TTimerTestAccess::timer(*f->form.Timer1).remainingTime();
+    const qint64 taken = sinceTick.elapsed();
     QCOMPARE(f->highlighted(), 8);
     QVERIFY(f->form.Timer1->enabled());
-    QVERIFY2(f->form.Timer1->remainingTime() > 900, qPrintable(QString::number(f->form.Timer1->remainingTime())));
+    QVERIFY2(remaining >= 1000 - taken - 1,
+             qPrintable(QStringLiteral("%1 ms left %2 ms after the tick").arg(remaining).arg(taken)));
     QCOMPARE(TTimerTestAccess::countdowns(*f->form.Timer1), 1);
 }
 

@@ -1,4 +1,4 @@
-#include "formaccess.h"
+#include "Unit1_p.h"
 #include "grabs.h"
 #include "lesson.h"
 #include "stepperfixture.h"
@@ -9,17 +9,42 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-#include <memory>
-
 using A = TForm1TestAccess;
+using namespace Learner;
 
-class tst_Cells : public QObject
+namespace {
+
+// One of the screen's three operations, with its text.
+struct ScreenOperation
+{
+    enum class Kind { Clear, Append, AddLine };
+    Kind kind = Kind::Clear;
+    QString text;
+};
+using ScreenOperations = QList<ScreenOperation>;
+
+ScreenOperation clear()
+{
+    return {};
+}
+ScreenOperation append(const QString &text)
+{
+    return {ScreenOperation::Kind::Append, text};
+}
+ScreenOperation addLine(const QString &text)
+{
+    return {ScreenOperation::Kind::AddLine, text};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ScreenOperations)
+
+class tst_Cells : public WindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
     void markCell_data();
     void markCell();
     void marksSeenAfterClicks_data();
@@ -29,24 +54,7 @@ private slots:
     void screen_data();
     void screen();
     void screenWrapsLongLines();
-
-private:
-    std::unique_ptr<StepperFixture> window;
-    TForm1 *form = nullptr;
 };
-
-void tst_Cells::init()
-{
-    window = std::make_unique<StepperFixture>();
-    form = &window->form;
-    QVERIFY(window->show());
-}
-
-void tst_Cells::cleanup()
-{
-    form = nullptr;
-    window.reset();
-}
 
 void tst_Cells::markCell_data()
 {
@@ -78,30 +86,30 @@ void tst_Cells::markCell()
 
 void tst_Cells::marksSeenAfterClicks_data()
 {
-    QTest::addColumn<QString>("clicks");
+    QTest::addColumn<Script>("script");
     QTest::addColumn<TColor>("i");
     QTest::addColumn<TColor>("a");
 
-    // Each step marks the cell it writes or reads and returns the other to normal.
-    QTest::newRow("both normal at the start") << "" << clInfoBk() << clInfoBk();
-    QTest::newRow("Start writes i") << "Start" << clYellow << clInfoBk();
-    QTest::newRow("drawing writes a, i normal again") << "Start,Next" << clInfoBk() << clYellow;
-    QTest::newRow("printing reads a") << "Start,Next,Next" << clInfoBk() << Lesson::readColor;
-    QTest::newRow("counting on writes i, a normal again") << "Start,Next,Next,Next" << clYellow << clInfoBk();
-    QTest::newRow("drawing again writes a") << "Start,Next,Next,Next,Next" << clInfoBk() << clYellow;
-    QTest::newRow("Stop after a write") << "Start,Next,Stop" << clInfoBk() << clInfoBk();
-    QTest::newRow("Stop after a read") << "Start,Next,Next,Stop" << clInfoBk() << clInfoBk();
-    QTest::newRow("end of the run") << QStringLiteral("Start") + QStringLiteral(",Next").repeated(31)
-                                    << clInfoBk() << clInfoBk();
+    // Each step marks the cell it writes or reads and returns the other to
+    // normal, as the grab shows them.
+    QTest::newRow("both normal at the start") << Script{} << clInfoBk() << clInfoBk();
+    QTest::newRow("Start writes i") << Script{Start} << clYellow << clInfoBk();
+    QTest::newRow("drawing writes a, i normal again") << Script{Start, Next} << clInfoBk() << clYellow;
+    QTest::newRow("printing reads a") << Script{Start, Next * 2} << clInfoBk() << Lesson::readColor;
+    QTest::newRow("counting on writes i, a normal again") << Script{Start, Next * 3} << clYellow << clInfoBk();
+    QTest::newRow("drawing again writes a") << Script{Start, Next * 4} << clInfoBk() << clYellow;
+    QTest::newRow("Stop after a write") << Script{Start, Next, Stop} << clInfoBk() << clInfoBk();
+    QTest::newRow("Stop after a read") << Script{Start, Next * 2, Stop} << clInfoBk() << clInfoBk();
+    QTest::newRow("end of the run") << Script{Start, Next * 31} << clInfoBk() << clInfoBk();
 }
 
 void tst_Cells::marksSeenAfterClicks()
 {
-    QFETCH(QString, clicks);
+    QFETCH(Script, script);
     QFETCH(TColor, i);
     QFETCH(TColor, a);
 
-    window->clickAll(clicks);
+    QCOMPARE(f->run(script), QString());
     const QImage image = form->grab().toImage();
     // Inside the cell's edges and clear of its centred value.
     auto shown = [&](const TPanel *cell) { return QColor(PixelAt(image, cell->mapTo(form, QPoint(8, 8)))).name(); };
@@ -141,40 +149,45 @@ void tst_Cells::showCellValue()
 void tst_Cells::screen_data()
 {
     QTest::addColumn<QString>("start");
-    QTest::addColumn<QStringList>("operations");
+    QTest::addColumn<ScreenOperations>("operations");
     QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("append to empty") << "" << QStringList{"+  7", "+ 42"} << QStringList{"  7 42"};
-    const QString closing = QLatin1Char('=') + Lesson::closingLine;
-    QTest::newRow("add after appends") << "" << QStringList{"+  7", "+ 42", closing}
-                                       << QStringList{"  7 42", Lesson::closingLine};
-    QTest::newRow("add to empty") << "" << QStringList{closing} << QStringList{Lesson::closingLine};
-    QTest::newRow("append after added line") << "" << QStringList{"=first", "+ 5"}
+    const QString closing = Lesson::closingLine;
+    QTest::newRow("append to empty") << "" << ScreenOperations{append("  7"), append(" 42")} << QStringList{"  7 42"};
+    QTest::newRow("add after appends") << "" << ScreenOperations{append("  7"), append(" 42"), addLine(closing)}
+                                       << QStringList{"  7 42", closing};
+    QTest::newRow("add to empty") << "" << ScreenOperations{addLine(closing)} << QStringList{closing};
+    QTest::newRow("append after added line") << "" << ScreenOperations{addLine("first"), append(" 5")}
                                              << QStringList{"first 5"};
-    QTest::newRow("clear then append") << "old\nlines" << QStringList{"clear", "+  1"} << QStringList{"  1"};
-    QTest::newRow("append to last of two") << "a\nb" << QStringList{"+c"} << QStringList{"a", "bc"};
-    QTest::newRow("final empty line not counted") << "a\n" << QStringList{"+b"} << QStringList{"ab"};
-    QTest::newRow("add after final empty line") << "a\n" << QStringList{"=b"} << QStringList{"a", "b"};
-    QTest::newRow("clear empty") << "" << QStringList{"clear"} << QStringList{};
+    QTest::newRow("clear then append") << "old\nlines" << ScreenOperations{clear(), append("  1")}
+                                       << QStringList{"  1"};
+    QTest::newRow("append to last of two") << "a\nb" << ScreenOperations{append("c")} << QStringList{"a", "bc"};
+    QTest::newRow("final empty line not counted") << "a\n" << ScreenOperations{append("b")} << QStringList{"ab"};
+    QTest::newRow("add after final empty line") << "a\n" << ScreenOperations{addLine("b")} << QStringList{"a", "b"};
+    QTest::newRow("clear empty") << "" << ScreenOperations{clear()} << QStringList{};
 }
 
 void tst_Cells::screen()
 {
     QFETCH(QString, start);
-    QFETCH(QStringList, operations);
+    QFETCH(ScreenOperations, operations);
     QFETCH(QStringList, lines);
 
     form->mOut->setPlainText(start);
-    for (const QString &operation : std::as_const(operations)) {
-        if (operation == QLatin1String("clear"))
+    for (const ScreenOperation &operation : std::as_const(operations)) {
+        switch (operation.kind) {
+        case ScreenOperation::Kind::Clear:
             A::ClearScreen(*form);
-        else if (operation.startsWith(QLatin1Char('+')))
-            A::AppendToScreen(*form, operation.mid(1));
-        else
-            A::AddScreenLine(*form, operation.mid(1));
+            break;
+        case ScreenOperation::Kind::Append:
+            A::AppendToScreen(*form, operation.text);
+            break;
+        case ScreenOperation::Kind::AddLine:
+            A::AddScreenLine(*form, operation.text);
+            break;
+        }
     }
     QCOMPARE(form->mOut->lines(), lines);
-    QCOMPARE(form->mOut->lineCount(), lines.size());
 }
 
 void tst_Cells::screenWrapsLongLines()
@@ -182,8 +195,7 @@ void tst_Cells::screenWrapsLongLines()
     const QString field = QStringLiteral(" 99");
     for (int k = 0; k < 20; ++k)
         A::AppendToScreen(*form, field);
-    QCOMPARE(form->mOut->lineCount(), 1);
-    QCOMPARE(form->mOut->lines().first(), field.repeated(20));
+    QCOMPARE(form->mOut->lines(), QStringList{field.repeated(20)});
     // Sixty monospaced characters are wider than the screen: the one line wraps.
     QCOMPARE(form->mOut->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QTRY_VERIFY(form->mOut->document()->firstBlock().layout()->lineCount() > 1);

@@ -1,3 +1,4 @@
+#include "Unit1_p.h"
 #include "grabs.h"
 #include "stepperfixture.h"
 #include "toolkit/tpagecontrol.h"
@@ -6,6 +7,8 @@
 #include <QHash>
 #include <QTabBar>
 #include <QTest>
+
+#include <utility>
 
 // Every text the learner reads stays legible in the desktop's theme: after
 // Start, Next, Next the contrast of each text against the background it is
@@ -70,7 +73,55 @@ Contrast measure(const QImage &image, const QRect &logical, bool embossed)
     return result;
 }
 
+// Where a text is drawn, in the window's coordinates; empty when it is not found.
+using TextArea = QRect (*)(const TForm1 &form);
+
+QRect inForm(const TForm1 &form, const QWidget *widget, const QRect &local)
+{
+    return QRect(widget->mapTo(&form, local.topLeft()), local.size());
+}
+
+QRect screenText(const TForm1 &form)
+{
+    const QWidget *viewport = form.mOut->viewport();
+    return inForm(form, viewport, viewport->rect());
+}
+
+// A widget's text, inside the given inset from its edges.
+template <auto member, int inset = 0>
+QRect widgetText(const TForm1 &form)
+{
+    const QWidget *widget = form.*member;
+    return inForm(form, widget, widget->rect().adjusted(inset, inset, -inset, -inset));
+}
+
+template <int index>
+QRect tabText(const TForm1 &form)
+{
+    const QTabBar *tabs = TabBarOf(*form.PageControl1);
+    return inForm(form, tabs, tabs->tabRect(index).adjusted(4, 4, -4, -4));
+}
+
+// The caption's ink, where the button's own grab shows it.
+template <auto member>
+QRect buttonCaption(const TForm1 &form)
+{
+    TBitBtn *button = form.*member;
+    const QImage face = button->grab().toImage();
+    const std::optional<ButtonFace> shown = FindButtonFace(face, GlyphOf(button, face.devicePixelRatio()));
+    return shown ? inForm(form, button, LogicalArea(face, shown->caption)) : QRect();
+}
+
+template <int index>
+QRect codeLineText(const TForm1 &form)
+{
+    const TLabel *line = TForm1TestAccess::codeLines(form).at(index);
+    return inForm(form, line, line->rect());
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(TextArea)
 
 class tst_Contrast : public QObject
 {
@@ -104,7 +155,8 @@ void tst_Contrast::cleanup()
 void tst_Contrast::legible_data()
 {
     QTest::addColumn<QPalette>("palette");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<TextArea>("area");
+    QTest::addColumn<bool>("embossed");
     QTest::addColumn<double>("minimum");
 
     QList<QPair<QString, QPalette>> palettes;
@@ -113,67 +165,52 @@ void tst_Contrast::legible_data()
     else
         palettes = {{QStringLiteral("light"), startPalette}, {QStringLiteral("dark palette"), darkPalette()}};
 
-    QStringList texts = {"screen", "cell i", "cell a", "task line", "credit line", "tab 1", "tab 2",
-                         "button Next", "button Stop", "button Pause"};
-    for (int line = 1; line <= 11; ++line)
-        texts.append(QStringLiteral("code line %1").arg(line));
-    const QStringList embossed = {"Label1", "Label2", "Label3", "Label8"};
+    QList<QPair<QString, TextArea>> texts = {
+        {"screen", screenText},
+        {"cell i", widgetText<&TForm1::z_i, 4>},
+        {"cell a", widgetText<&TForm1::z_a, 4>},
+        {"task line", widgetText<&TForm1::Label4>},
+        {"credit line", widgetText<&TForm1::Label9>},
+        {"tab 1", tabText<0>},
+        {"tab 2", tabText<1>},
+        {"button Next", buttonCaption<&TForm1::bbNext>},
+        {"button Stop", buttonCaption<&TForm1::bbStop>},
+        {"button Pause", buttonCaption<&TForm1::bbPauseAuto>},
+    };
+    [&texts]<int... index>(std::integer_sequence<int, index...>) {
+        (texts.append({QStringLiteral("code line %1").arg(index + 1), codeLineText<index>}), ...);
+    }(std::make_integer_sequence<int, 11>{});
+    const QList<QPair<QString, TextArea>> embossed = {
+        {"Label1", widgetText<&TForm1::Label1>},
+        {"Label2", widgetText<&TForm1::Label2>},
+        {"Label3", widgetText<&TForm1::Label3>},
+        {"Label8", widgetText<&TForm1::Label8>},
+    };
     for (const auto &[name, palette] : std::as_const(palettes)) {
-        for (const QString &text : std::as_const(texts))
-            QTest::newRow(qPrintable(name + QLatin1String(": ") + text)) << palette << text << 4.5;
-        for (const QString &label : embossed)
-            QTest::newRow(qPrintable(name + QLatin1String(": embossed ") + label)) << palette << label << 2.30;
+        for (const auto &[text, area] : std::as_const(texts))
+            QTest::newRow(qPrintable(name + QLatin1String(": ") + text)) << palette << area << false << 4.5;
+        for (const auto &[label, area] : embossed)
+            QTest::newRow(qPrintable(name + QLatin1String(": embossed ") + label)) << palette << area << true << 2.30;
     }
 }
 
 void tst_Contrast::legible()
 {
     QFETCH(QPalette, palette);
-    QFETCH(QString, text);
+    QFETCH(TextArea, area);
+    QFETCH(bool, embossed);
     QFETCH(double, minimum);
 
     QApplication::setPalette(palette);
     StepperFixture f;
     QVERIFY(f.show());
-    f.clickAll(QStringLiteral("Start,Next,Next"));
+    QCOMPARE(f.run({Learner::Start, Learner::Next * 2}), QString());
     QCOMPARE(f.buttons(), manualButtons);
-    TForm1 &form = f.form;
-    const QImage image = form.grab().toImage();
-    auto inForm = [&form](const QWidget *widget, QRect local) {
-        return QRect(widget->mapTo(&form, local.topLeft()), local.size());
-    };
+    const QImage image = f.form.grab().toImage();
+    const QRect shown = area(f.form);
+    QVERIFY2(!shown.isEmpty(), "the text was not found");
 
-    QRect area;
-    bool embossed = false;
-    if (text == QLatin1String("screen")) {
-        area = inForm(form.mOut->viewport(), form.mOut->viewport()->rect());
-    } else if (text.startsWith(QLatin1String("cell"))) {
-        TPanel *cell = text.endsWith(QLatin1Char('i')) ? form.z_i : form.z_a;
-        area = inForm(cell, cell->rect().adjusted(4, 4, -4, -4));
-    } else if (text == QLatin1String("task line")) {
-        area = inForm(form.Label4, form.Label4->rect());
-    } else if (text == QLatin1String("credit line")) {
-        area = inForm(form.Label9, form.Label9->rect());
-    } else if (text.startsWith(QLatin1String("tab"))) {
-        QTabBar *tabs = form.PageControl1->tabBar();
-        area = inForm(tabs, tabs->tabRect(text.back().digitValue() - 1).adjusted(4, 4, -4, -4));
-    } else if (text.startsWith(QLatin1String("button"))) {
-        // The caption's ink, where the button's own grab shows it.
-        TBitBtn *button = f.button(text.mid(7));
-        const QImage face = button->grab().toImage();
-        const std::optional<ButtonFace> shown = FindButtonFace(face, GlyphOf(button, face.devicePixelRatio()));
-        QVERIFY2(shown, "glyph or caption not found");
-        area = inForm(button, LogicalArea(face, shown->caption));
-    } else if (text.startsWith(QLatin1String("code line"))) {
-        const TLabel *line = TForm1TestAccess::codeLines(form).at(text.mid(10).toInt() - 1);
-        area = inForm(line, line->rect());
-    } else {
-        const QWidget *label = form.findChild<QWidget *>(text);
-        area = inForm(label, label->rect());
-        embossed = true;
-    }
-
-    const Contrast contrast = measure(image, area, embossed);
+    const Contrast contrast = measure(image, shown, embossed);
     qInfo("%s: %.2f:1 (%s on %s)", QTest::currentDataTag(), contrast.ratio,
           qPrintable(contrast.text.name()), qPrintable(contrast.background.name()));
     QVERIFY2(contrast.ratio >= minimum, qPrintable(QStringLiteral("%1:1").arg(contrast.ratio, 0, 'f', 2)));

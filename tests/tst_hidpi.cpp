@@ -7,43 +7,26 @@
 #include <QTest>
 
 #include <algorithm>
-#include <memory>
 
 // Runs at a screen scale factor of 2: the window keeps its layout in logical
 // pixels and is drawn at twice the density, glyphs and text alike.
-class tst_HiDpi : public QObject
+class tst_HiDpi : public WindowTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
     void windowSize();
     void glyphsAtDoubleDensity_data();
     void glyphsAtDoubleDensity();
     void textAtDoubleDensity_data();
     void textAtDoubleDensity();
-
-private:
-    std::unique_ptr<StepperFixture> f;
 };
 
 void tst_HiDpi::initTestCase()
 {
     QVERIFY2(qFuzzyCompare(qApp->devicePixelRatio(), 2.0),
              "run with QT_SCALE_FACTOR=2 on the offscreen platform");
-}
-
-void tst_HiDpi::init()
-{
-    f = std::make_unique<StepperFixture>();
-    QVERIFY(f->show());
-}
-
-void tst_HiDpi::cleanup()
-{
-    f.reset();
 }
 
 void tst_HiDpi::windowSize()
@@ -84,7 +67,7 @@ void tst_HiDpi::glyphsAtDoubleDensity()
     QFETCH(bool, enabled);
 
     if (started)
-        f->click(QStringLiteral("Start"));
+        QCOMPARE(f->run(Learner::Start), QString());
     TBitBtn *button = f->button(caption);
     QCOMPARE(button->isEnabled(), enabled);
 

@@ -1,28 +1,42 @@
 #include "lesson.h"
 #include "stepperfixture.h"
-
-#include "toolkit/tpagecontrol.h"
+#include "toolkit/tpagecontrol_p.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QSignalSpy>
-#include <QTabBar>
 #include <QTest>
 
 #include <memory>
+#include <optional>
+
+using namespace Learner;
+
+namespace {
+
+// Where the focus is put before a key is pressed.
+enum class FocusPlace { Screen, TabBar, CopyText, Button };
+
+// The button a key presses, if any.
+using Pressed = std::optional<Button>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(FocusPlace)
+Q_DECLARE_METATYPE(Event)
+Q_DECLARE_METATYPE(Pressed)
 
 // The lesson performed with the keyboard alone: Space presses the focused
 // button, Tab and Shift+Tab move between the buttons, and the keys of Pascal
 // IDEs (F7, F8, F9, Pause, Ctrl+F2) press the button they stand for wherever
 // the focus is.
-class tst_Keyboard : public QObject
+class tst_Keyboard : public WindowTest
 {
     Q_OBJECT
 
 private slots:
     void init();
-    void cleanup();
     void focusStartsOnStart();
     void wholeManualRun();
     void focusAfterPress_data();
@@ -33,11 +47,7 @@ private slots:
 
 private:
     QString focused() const;
-    bool press(const QString &key);
-    QWidget *focusOn(const QString &place, const QString &pressed);
-    QString shown() const;
-
-    std::unique_ptr<StepperFixture> f;
+    QWidget *focusOn(FocusPlace place, Pressed pressed);
 };
 
 // Watches, as assistive technology does through an application-wide event
@@ -61,14 +71,8 @@ protected:
 
 void tst_Keyboard::init()
 {
-    f = std::make_unique<StepperFixture>();
-    QVERIFY(f->show());
-    QVERIFY(QTest::qWaitForWindowActive(&f->form));
-}
-
-void tst_Keyboard::cleanup()
-{
-    f.reset();
+    open();
+    QVERIFY(QTest::qWaitForWindowActive(form));
 }
 
 // The caption of the focused button, or the focused widget's class name.
@@ -82,56 +86,34 @@ QString tst_Keyboard::focused() const
     return QString::fromLatin1(widget->metaObject()->className());
 }
 
-// Presses a key, written as in a key sequence ("Space", "Ctrl+F2"), on the
-// focused widget; false when nothing has the focus or the key is unknown.
-bool tst_Keyboard::press(const QString &key)
-{
-    QWidget *widget = QApplication::focusWidget();
-    if (!widget)
-        return false;
-    if (key == QLatin1String("Shift+Tab")) {
-        QTest::keyClick(widget, Qt::Key_Backtab, Qt::ShiftModifier);
-        return true;
-    }
-    const QKeySequence sequence = QKeySequence::fromString(key, QKeySequence::PortableText);
-    if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown)
-        return false;
-    QTest::keyClick(widget, sequence[0].key(), sequence[0].keyboardModifiers());
-    return true;
-}
-
 // Puts the focus on a place: the screen, the tab bar, the copy tab's text, or
-// a button (the one given, else the first enabled one). Returns the widget.
-QWidget *tst_Keyboard::focusOn(const QString &place, const QString &pressed)
+// a button (the one pressed, else the first enabled one). Returns the widget.
+QWidget *tst_Keyboard::focusOn(FocusPlace place, Pressed pressed)
 {
     QWidget *target = nullptr;
-    if (place == QLatin1String("screen")) {
-        target = f->form.mOut;
-    } else if (place == QLatin1String("tab bar")) {
-        target = f->form.PageControl1->tabBar();
-    } else if (place == QLatin1String("copy text")) {
-        f->form.PageControl1->setActivePage(f->form.TabSheet2);
-        target = f->form.Memo1;
-    } else if (place == QLatin1String("button")) {
-        target = f->button(pressed);
-        for (TBitBtn *b : {f->form.bbStart, f->form.bbNext, f->form.bbStop, f->form.bbAuto, f->form.bbPauseAuto})
+    switch (place) {
+    case FocusPlace::Screen:
+        target = form->mOut;
+        break;
+    case FocusPlace::TabBar:
+        target = TabBarOf(*form->PageControl1);
+        break;
+    case FocusPlace::CopyText:
+        if (const QString fault = f->perform(OtherTab); !fault.isEmpty())
+            QTest::qFail(qPrintable(fault), __FILE__, __LINE__);
+        target = form->Memo1;
+        break;
+    case FocusPlace::Button:
+        if (pressed)
+            target = f->button(*pressed);
+        for (TBitBtn *b : f->buttonRow())
             if (!target && b->isEnabled())
                 target = b;
+        break;
     }
     if (target)
         target->setFocus(Qt::OtherFocusReason);
     return target;
-}
-
-// Everything a press could change: buttons, line, cells, screen, stepper state.
-QString tst_Keyboard::shown() const
-{
-    return QStringList{f->buttons(), QString::number(f->highlighted()), f->form.z_i->caption(),
-                       f->form.z_a->caption(), f->screen().join(QLatin1Char('|')),
-                       QString::number(TForm1TestAccess::nextStep(f->form)),
-                       QString::number(TForm1TestAccess::automatic(f->form)),
-                       QString::number(f->form.Timer1->enabled())}
-        .join(QLatin1Char(' '));
 }
 
 void tst_Keyboard::focusStartsOnStart()
@@ -141,16 +123,16 @@ void tst_Keyboard::focusStartsOnStart()
 
 void tst_Keyboard::wholeManualRun()
 {
-    QVERIFY(press(QStringLiteral("Space")));
+    QCOMPARE(f->run(SpaceKey), QString());
     QCOMPARE(f->screen(), QStringList{});
     QCOMPARE(f->highlighted(), 6);
     QCOMPARE(focused(), QStringLiteral("Next"));
 
     for (int k = 1; k <= 31; ++k) {
         QCOMPARE(focused(), QStringLiteral("Next"));
-        QVERIFY(press(QStringLiteral("Space")));
+        QCOMPARE(f->run(SpaceKey), QString());
         if (k == 30)
-            QCOMPARE(f->form.z_i->caption(), QStringLiteral("11"));
+            QCOMPARE(form->z_i->caption(), QStringLiteral("11"));
     }
 
     const QStringList screen = f->screen();
@@ -165,46 +147,50 @@ void tst_Keyboard::wholeManualRun()
 
 void tst_Keyboard::focusAfterPress_data()
 {
-    QTest::addColumn<QString>("keys");
+    QTest::addColumn<Script>("keys");
     QTest::addColumn<QString>("buttons");
     QTest::addColumn<QString>("focus");
 
-    QTest::newRow("Start hands on to Next") << "Space" << manualButtons << "Next";
-    QTest::newRow("Tab from Next to Stop") << "Space Tab" << manualButtons << "Stop";
-    QTest::newRow("Stop gives the focus back to Start") << "Space Tab Space" << idleButtons << "Start";
-    QTest::newRow("Tab from Start skips to Auto") << "Tab" << idleButtons << "Auto";
-    QTest::newRow("Auto hands on to Pause") << "Tab Space" << automaticButtons << "Pause";
-    QTest::newRow("Pause keeps the focus") << "Tab Space Space" << manualButtons << "Pause";
+    const Event Space = SpaceKey;
+    const Event Tab = TabKey;
+    const Event ShiftTab = ShiftTabKey;
+    QTest::newRow("Start hands on to Next") << Script{Space} << manualButtons << "Next";
+    QTest::newRow("Tab from Next to Stop") << Script{Space, Tab} << manualButtons << "Stop";
+    QTest::newRow("Stop gives the focus back to Start") << Script{Space, Tab, Space} << idleButtons << "Start";
+    QTest::newRow("Tab from Start skips to Auto") << Script{Tab} << idleButtons << "Auto";
+    QTest::newRow("Auto hands on to Pause") << Script{Tab, Space} << automaticButtons << "Pause";
+    QTest::newRow("Pause keeps the focus") << Script{Tab, Space, Space} << manualButtons << "Pause";
     QTest::newRow("Stop in an automatic run gives the focus back to Auto")
-        << "Tab Space Shift+Tab Space" << idleButtons << "Auto";
-    QTest::newRow("Start again after Stop") << "Space Tab Space Space" << manualButtons << "Next";
+        << Script{Tab, Space, ShiftTab, Space} << idleButtons << "Auto";
+    QTest::newRow("Start again after Stop") << Script{Space, Tab, Space, Space} << manualButtons << "Next";
     // The keys of Pascal IDEs on their own focused button hand on at once, as Space does.
-    QTest::newRow("F7 on Start hands on to Next") << "F7" << manualButtons << "Next";
-    QTest::newRow("F8 on Start hands on to Next") << "F8" << manualButtons << "Next";
-    QTest::newRow("F8 on Next keeps the focus") << "F7 F8" << manualButtons << "Next";
-    QTest::newRow("F9 on Auto hands on to Pause") << "Tab F9" << automaticButtons << "Pause";
-    QTest::newRow("Ctrl+F2 on Stop gives the focus back to Start") << "F7 Tab Ctrl+F2" << idleButtons << "Start";
+    QTest::newRow("F7 on Start hands on to Next") << Script{F7Key} << manualButtons << "Next";
+    QTest::newRow("F8 on Start hands on to Next") << Script{F8Key} << manualButtons << "Next";
+    QTest::newRow("F8 on Next keeps the focus") << Script{F7Key, F8Key} << manualButtons << "Next";
+    QTest::newRow("F9 on Auto hands on to Pause") << Script{Tab, F9Key} << automaticButtons << "Pause";
+    QTest::newRow("Ctrl+F2 on Stop gives the focus back to Start") << Script{F7Key, Tab, CtrlF2Key} << idleButtons << "Start";
     QTest::newRow("Ctrl+F2 on Stop in an automatic run gives the focus back to Auto")
-        << "Tab F9 Shift+Tab Ctrl+F2" << idleButtons << "Auto";
-    QTest::newRow("Pause on Pause keeps the focus") << "Tab F9 Pause" << manualButtons << "Pause";
-    QTest::newRow("F9 on Pause in a manual run keeps the focus") << "F7 Tab Tab F9" << automaticButtons << "Pause";
+        << Script{Tab, F9Key, ShiftTab, CtrlF2Key} << idleButtons << "Auto";
+    QTest::newRow("Pause on Pause keeps the focus") << Script{Tab, F9Key, PauseKey} << manualButtons << "Pause";
+    QTest::newRow("F9 on Pause in a manual run keeps the focus")
+        << Script{F7Key, Tab, Tab, F9Key} << automaticButtons << "Pause";
     QTest::newRow("F8 ending the run on Next gives the focus back to Start")
-        << QStringLiteral("F7") + QStringLiteral(" F8").repeated(31) << idleButtons << "Start";
+        << Script{F7Key, F8Key * 31} << idleButtons << "Start";
     QTest::newRow("F8 ending a run begun on Auto gives the focus back to Auto")
-        << QStringLiteral("Tab F7") + QStringLiteral(" F8").repeated(31) << idleButtons << "Auto";
+        << Script{Tab, F7Key, F8Key * 31} << idleButtons << "Auto";
 }
 
 void tst_Keyboard::focusAfterPress()
 {
-    QFETCH(QString, keys);
+    QFETCH(Script, keys);
     QFETCH(QString, buttons);
     QFETCH(QString, focus);
 
     // Each key is pressed where the focus has gone, as a learner who listens
     // for it does (at the end of a run it waits a moment).
-    for (const QString &key : keys.split(QLatin1Char(' '))) {
+    for (const Event &key : keys.events) {
         QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->isEnabled());
-        QVERIFY2(press(key), qPrintable(key));
+        QCOMPARE(f->run(key), QString());
     }
     QCOMPARE(f->buttons(), buttons);
     QTRY_COMPARE(focused(), focus);
@@ -212,12 +198,13 @@ void tst_Keyboard::focusAfterPress()
 
 void tst_Keyboard::focusAfterAutomaticRunEnds()
 {
-    QVERIFY(press(QStringLiteral("Tab")));
-    QVERIFY(press(QStringLiteral("Space")));
+    QCOMPARE(f->run({TabKey, SpaceKey}), QString());
     QCOMPARE(focused(), QStringLiteral("Pause"));
     int ticks = 0;
-    while (f->tick())
+    while (f->model.countdownPending()) {
+        QCOMPARE(f->run(Tick), QString());
         ++ticks;
+    }
     QCOMPARE(ticks, 31);
     // The run's end disabled the focused Pause; the focus goes back to Auto,
     // where the run began, not to the screen.
@@ -227,49 +214,52 @@ void tst_Keyboard::focusAfterAutomaticRunEnds()
 
 void tst_Keyboard::ideKeyActsAsClick_data()
 {
-    QTest::addColumn<QString>("place");
-    QTest::addColumn<QString>("run");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<FocusPlace>("place");
+    QTest::addColumn<Script>("run");
+    QTest::addColumn<Event>("key");
+    QTest::addColumn<Pressed>("pressed");
     QTest::addColumn<QString>("buttons");
 
-    // The button each key presses in each state of the stepper ("" for none)
-    // and the buttons' enabled states after the press.
+    // The button each key presses in each state of the stepper (none for
+    // none) and the buttons' enabled states after the press.
     struct Case
     {
         const char *state;
-        const char *run;
-        const char *key;
-        const char *pressed;
+        Script run;
+        Event key;
+        Pressed pressed;
         QString buttons;
     };
+    const Pressed none;
     const Case cases[] = {
-        {"before a run", "", "F7", "Start", manualButtons},
-        {"before a run", "", "F8", "Start", manualButtons},
-        {"before a run", "", "F9", "Auto", automaticButtons},
-        {"before a run", "", "Pause", "", idleButtons},
-        {"before a run", "", "Ctrl+F2", "", idleButtons},
-        {"in a manual run", "Start", "F7", "Next", manualButtons},
-        {"in a manual run", "Start", "F8", "Next", manualButtons},
-        {"in a manual run", "Start", "F9", "Pause", automaticButtons},
-        {"in a manual run", "Start", "Pause", "Pause", automaticButtons},
-        {"in a manual run", "Start", "Ctrl+F2", "Stop", idleButtons},
-        {"in an automatic run", "Auto", "F7", "", automaticButtons},
-        {"in an automatic run", "Auto", "F8", "", automaticButtons},
-        {"in an automatic run", "Auto", "F9", "", automaticButtons},
-        {"in an automatic run", "Auto", "Pause", "Pause", manualButtons},
-        {"in an automatic run", "Auto", "Ctrl+F2", "Stop", idleButtons},
-        {"paused", "Auto,Pause", "F7", "Next", manualButtons},
-        {"paused", "Auto,Pause", "F8", "Next", manualButtons},
-        {"paused", "Auto,Pause", "F9", "Pause", automaticButtons},
-        {"paused", "Auto,Pause", "Pause", "Pause", automaticButtons},
-        {"paused", "Auto,Pause", "Ctrl+F2", "Stop", idleButtons},
-        {"after a stop", "Start,Stop", "F8", "Start", manualButtons},
-        {"after a stop", "Start,Stop", "Ctrl+F2", "", idleButtons},
+        {"before a run", {}, F7Key, Button::Start, manualButtons},
+        {"before a run", {}, F8Key, Button::Start, manualButtons},
+        {"before a run", {}, F9Key, Button::Auto, automaticButtons},
+        {"before a run", {}, PauseKey, none, idleButtons},
+        {"before a run", {}, CtrlF2Key, none, idleButtons},
+        {"in a manual run", Start, F7Key, Button::Next, manualButtons},
+        {"in a manual run", Start, F8Key, Button::Next, manualButtons},
+        {"in a manual run", Start, F9Key, Button::Pause, automaticButtons},
+        {"in a manual run", Start, PauseKey, Button::Pause, automaticButtons},
+        {"in a manual run", Start, CtrlF2Key, Button::Stop, idleButtons},
+        {"in an automatic run", Auto, F7Key, none, automaticButtons},
+        {"in an automatic run", Auto, F8Key, none, automaticButtons},
+        {"in an automatic run", Auto, F9Key, none, automaticButtons},
+        {"in an automatic run", Auto, PauseKey, Button::Pause, manualButtons},
+        {"in an automatic run", Auto, CtrlF2Key, Button::Stop, idleButtons},
+        {"paused", {Auto, Pause}, F7Key, Button::Next, manualButtons},
+        {"paused", {Auto, Pause}, F8Key, Button::Next, manualButtons},
+        {"paused", {Auto, Pause}, F9Key, Button::Pause, automaticButtons},
+        {"paused", {Auto, Pause}, PauseKey, Button::Pause, automaticButtons},
+        {"paused", {Auto, Pause}, CtrlF2Key, Button::Stop, idleButtons},
+        {"after a stop", {Start, Stop}, F8Key, Button::Start, manualButtons},
+        {"after a stop", {Start, Stop}, CtrlF2Key, none, idleButtons},
     };
-    for (const char *place : {"screen", "tab bar", "copy text", "button"}) {
+    const std::pair<FocusPlace, const char *> places[] = {
+        {FocusPlace::Screen, "screen"}, {FocusPlace::TabBar, "tab bar"}, {FocusPlace::CopyText, "copy text"}, {FocusPlace::Button, "button"}};
+    for (const auto &[place, where] : places) {
         for (const Case &c : cases) {
-            const QString name = QStringLiteral("%1 %2, focus on the %3").arg(c.key, c.state, place);
+            const QString name = QStringLiteral("%1 %2, focus on the %3").arg(c.key.describe(), c.state, where);
             QTest::newRow(qPrintable(name)) << place << c.run << c.key << c.pressed << c.buttons;
         }
     }
@@ -277,38 +267,35 @@ void tst_Keyboard::ideKeyActsAsClick_data()
 
 void tst_Keyboard::ideKeyActsAsClick()
 {
-    QFETCH(QString, place);
-    QFETCH(QString, run);
-    QFETCH(QString, key);
-    QFETCH(QString, pressed);
+    QFETCH(FocusPlace, place);
+    QFETCH(Script, run);
+    QFETCH(Event, key);
+    QFETCH(Pressed, pressed);
     QFETCH(QString, buttons);
 
-    f->clickAll(run);
+    QCOMPARE(f->run(run), QString());
     QWidget *target = focusOn(place, pressed);
     QVERIFY(target);
     QTRY_COMPARE(QApplication::focusWidget(), target);
 
-    const QStringList &captions = Lesson::captions;
     std::vector<std::unique_ptr<QSignalSpy>> clicks;
-    for (const QString &caption : captions)
-        clicks.push_back(std::make_unique<QSignalSpy>(f->button(caption), &TBitBtn::clicked));
-    const QString before = shown();
+    for (TBitBtn *button : f->buttonRow())
+        clicks.push_back(std::make_unique<QSignalSpy>(button, &TBitBtn::clicked));
     KeyPressWatcher watcher;
 
-    QVERIFY(press(key));
+    // The fixture checks the window against the model after the press: a
+    // key that presses nothing leaves everything as it was.
+    QCOMPARE(f->run(key), QString());
     // A screen reader stops speaking what has gone stale when it sees a key
     // pressed; a shortcut would take the press before it is delivered.
-    const QKeySequence sequence = QKeySequence::fromString(key, QKeySequence::PortableText);
-    QVERIFY2(watcher.pressed.contains(sequence[0]), qPrintable(key + " was not delivered as a key press"));
-    for (qsizetype k = 0; k < captions.size(); ++k)
-        QCOMPARE(clicks.at(k)->count(), captions.at(k) == pressed ? 1 : 0);
+    QVERIFY2(watcher.pressed.contains(key.key), qPrintable(key.describe() + " was not delivered as a key press"));
+    for (Button button : StepperModel::buttons)
+        QCOMPARE(clicks.at(std::size_t(button))->count(), pressed == button ? 1 : 0);
     QCOMPARE(f->buttons(), buttons);
-    if (pressed.isEmpty())
-        QCOMPARE(shown(), before);
-    else
-        QVERIFY2(f->button(pressed)->toolTip().contains(key), qPrintable(f->button(pressed)->toolTip()));
+    if (pressed)
+        QVERIFY2(f->button(*pressed)->toolTip().contains(key.describe()), qPrintable(f->button(*pressed)->toolTip()));
 
-    if (place == QLatin1String("button")) {
+    if (place == FocusPlace::Button) {
         QTRY_VERIFY(qobject_cast<TBitBtn *>(QApplication::focusWidget())
                     && QApplication::focusWidget()->isEnabled());
     } else {

@@ -139,7 +139,7 @@ void tst_Texts::buttonCaptions()
 
 void tst_Texts::tabCaptions()
 {
-    const QTabBar *tabs = form->PageControl1->tabBar();
+    const QTabBar *tabs = TabBarOf(*form->PageControl1);
     QCOMPARE(tabs->count(), 2);
     for (int k = 0; k < tabs->count(); ++k) {
         const int needed = tabs->fontMetrics().horizontalAdvance(tabs->tabText(k));
@@ -208,7 +208,7 @@ void tst_Texts::boldLooksBold()
     const QImage blank = picture();
     for (int k = 0; k < parts.size(); ++k) {
         setCaption(parts.at(k), captions.at(k));
-        parts.at(k)->setFont(TFont(fonts.at(k).family(), fonts.at(k).pixelSize(), false));
+        parts.at(k)->setFont(MakeFont(fonts.at(k).family(), fonts.at(k).pixelSize(), false));
     }
     const QImage regular = picture();
     for (int k = 0; k < parts.size(); ++k)

@@ -1,12 +1,15 @@
 #include "lesson.h"
 #include "toolkit/tbitbtn.h"
+#include "toolkit/tbitbtn_p.h"
 #include "toolkit/tdocklayout.h"
 #include "toolkit/textmetrics.h"
 #include "toolkit/fonts.h"
 #include "toolkit/tform.h"
+#include "toolkit/tform_p.h"
 #include "toolkit/tlabel.h"
 #include "toolkit/tpanel.h"
 #include "toolkit/ttimer.h"
+#include "toolkit/ttimer_p.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -60,7 +63,6 @@ struct DockFixture
         add("hidden", TAlign::alTop, {0, 0, 10, 10});
         controls["hidden"]->hide();
         add("bottom", TAlign::alBottom, {0, 0, 3, 20});
-        add("right", TAlign::alRight, {0, 0, 40, 3});
         add("second top", TAlign::alTop, {0, 0, 1, 5});
         auto *corner = new QWidget(container.get());
         Place(corner, {150, 80, 40, 10}, TAnchors{akRight, akBottom});
@@ -101,13 +103,12 @@ void tst_Toolkit::docking_data()
     QTest::newRow("second top below first") << design << "second top" << QRect(0, 16, 200, 5);
     QTest::newRow("bottom") << design << "bottom" << QRect(0, 80, 200, 20);
     QTest::newRow("left between top and bottom") << design << "left" << QRect(0, 21, 30, 59);
-    QTest::newRow("right") << design << "right" << QRect(160, 21, 40, 59);
-    QTest::newRow("client takes the rest") << design << "client" << QRect(30, 21, 130, 59);
+    QTest::newRow("client takes the rest") << design << "client" << QRect(30, 21, 170, 59);
     QTest::newRow("fixed keeps its place") << design << "fixed" << QRect(12, 34, 5, 6);
     QTest::newRow("corner at design size") << design << "corner" << QRect(150, 80, 40, 10);
 
     const QSize grown(300, 150);
-    QTest::newRow("grown client") << grown << "client" << QRect(30, 21, 230, 109);
+    QTest::newRow("grown client") << grown << "client" << QRect(30, 21, 270, 109);
     QTest::newRow("grown bottom") << grown << "bottom" << QRect(0, 130, 300, 20);
     QTest::newRow("grown corner follows right and bottom") << grown << "corner" << QRect(250, 130, 40, 10);
     QTest::newRow("grown stretch follows right") << grown << "stretched" << QRect(10, 60, 270, 5);
@@ -158,17 +159,14 @@ void tst_Toolkit::clientArea()
 void tst_Toolkit::bevelsAsQtDrawsThem_data()
 {
     QTest::addColumn<int>("outer");
-    QTest::addColumn<int>("inner");
 
-    QTest::newRow("raised") << int(TBevelCut::bvRaised) << int(TBevelCut::bvNone);
-    QTest::newRow("lowered") << int(TBevelCut::bvLowered) << int(TBevelCut::bvNone);
-    QTest::newRow("raised around lowered") << int(TBevelCut::bvRaised) << int(TBevelCut::bvLowered);
+    QTest::newRow("raised") << int(TBevelCut::bvRaised);
+    QTest::newRow("lowered") << int(TBevelCut::bvLowered);
 }
 
 void tst_Toolkit::bevelsAsQtDrawsThem()
 {
     QFETCH(int, outer);
-    QFETCH(int, inner);
 
     // The panel's bevels are Qt's shade panels, pixel for pixel, at the
     // screen's density (the test runs at scale 1 and 2), on a size odd both
@@ -178,7 +176,6 @@ void tst_Toolkit::bevelsAsQtDrawsThem()
     panel.setParentBackground(false);
     panel.setColor(TColor(40, 120, 200));
     panel.setBevelOuter(TBevelCut(outer));
-    panel.setBevelInner(TBevelCut(inner));
     const qreal density = panel.devicePixelRatioF();
     auto image = [&] {
         QImage picture(panel.size() * density, QImage::Format_RGB32);
@@ -193,8 +190,6 @@ void tst_Toolkit::bevelsAsQtDrawsThem()
     QPainter painter(&expected);
     const QRect all = panel.rect();
     qDrawShadePanel(&painter, all, panel.palette(), outer == int(TBevelCut::bvLowered), 1);
-    if (inner != int(TBevelCut::bvNone))
-        qDrawShadePanel(&painter, all.adjusted(1, 1, -1, -1), panel.palette(), inner == int(TBevelCut::bvLowered), 1);
     painter.end();
     QCOMPARE(shown, expected);
 }
@@ -223,7 +218,7 @@ void tst_Toolkit::labelSizesToText()
 
     EnsureWindowFaces();
     TLabel label(nullptr);
-    label.setFont(TFont(QStringLiteral("Tahoma"), pixelSize, bold));
+    label.setFont(MakeFont(QStringLiteral("Tahoma"), pixelSize, bold));
     label.setCaption(text);
     QCOMPARE(label.size(), QSize(TextWidth(label.font(), text), height));
     label.setCaption(text + text);
@@ -236,12 +231,12 @@ void tst_Toolkit::timerEnablingDoesNotRestart()
     // However long this thread waits for the processor, a countdown that
     // was not restarted has at most 1000 - 400 ms left.
     TTimer timer(nullptr);
-    timer.setInterval(1000);
+    TTimerTestAccess::timer(timer).setInterval(1000);
     timer.setEnabled(true);
     QThread::msleep(400);
     timer.setEnabled(true);
     QVERIFY(timer.enabled());
-    const int remaining = timer.remainingTime();
+    const int remaining = TTimerTestAccess::timer(timer).remainingTime();
     QVERIFY2(remaining <= 601, qPrintable(QString::number(remaining)));
 }
 
@@ -249,7 +244,7 @@ void tst_Toolkit::timerDisablingStopsCountdown()
 {
     TTimer timer(nullptr);
     QSignalSpy ticks(&timer, &TTimer::tick);
-    timer.setInterval(50);
+    TTimerTestAccess::timer(timer).setInterval(50);
     timer.setEnabled(true);
     timer.setEnabled(false);
     QVERIFY(!timer.enabled());
@@ -258,14 +253,14 @@ void tst_Toolkit::timerDisablingStopsCountdown()
 
     // A fresh countdown has lost no more than the time since it was
     // restarted; the first one had already lost 400 ms.
-    timer.setInterval(1000);
+    TTimerTestAccess::timer(timer).setInterval(1000);
     timer.setEnabled(true);
     QThread::msleep(400);
     QElapsedTimer sinceRestart;
     sinceRestart.start();
     timer.setEnabled(false);
     timer.setEnabled(true);
-    const int remaining = timer.remainingTime();
+    const int remaining = TTimerTestAccess::timer(timer).remainingTime();
     const qint64 lost = sinceRestart.elapsed();
     QVERIFY2(remaining >= 1000 - lost - 1,
              qPrintable(QStringLiteral("%1 ms left %2 ms after the restart").arg(remaining).arg(lost)));
@@ -275,7 +270,7 @@ void tst_Toolkit::timerTicksWhileEnabled()
 {
     TTimer timer(nullptr);
     QSignalSpy ticks(&timer, &TTimer::tick);
-    timer.setInterval(20);
+    TTimerTestAccess::timer(timer).setInterval(20);
     QElapsedTimer clock;
     clock.start();
     timer.setEnabled(true);
@@ -343,7 +338,7 @@ void tst_Toolkit::disabledGlyphIsEmbossedSilhouette()
     };
     paint({1, 1}, qRgb(80, 80, 80));
     paint({2, 1}, qRgb(255, 255, 255));
-    const QImage grey = TBitBtn::disabledGlyph(picture);
+    const QImage grey = DisabledGlyph(picture);
     QCOMPARE(grey.size(), picture.size());
     QCOMPARE(grey.devicePixelRatio(), qreal(density));
 
@@ -402,7 +397,7 @@ void tst_Toolkit::framePosition()
     QFETCH(QRect, available);
     QFETCH(QPoint, position);
 
-    QCOMPARE(TForm::FramePosition(frame, desktop, available), position);
+    QCOMPARE(FramePosition(frame, desktop, available), position);
 }
 
 QTEST_MAIN(tst_Toolkit)

@@ -1,4 +1,4 @@
-#include "formaccess.h"
+#include "Unit1_p.h"
 #include "grabs.h"
 #include "lesson.h"
 #include "stepperfixture.h"
@@ -21,9 +21,36 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-#include <memory>
 
 namespace {
+
+// A part of the window, named by its member of TForm1 (or the tab bar, or the
+// window itself), found in whichever window a row is run on.
+struct Part
+{
+    QWidget *(*of)(const TForm1 &form) = nullptr;
+};
+
+template <auto member>
+constexpr Part part{[](const TForm1 &form) -> QWidget * { return form.*member; }};
+constexpr Part theWindow{[](const TForm1 &form) -> QWidget * { return const_cast<TForm1 *>(&form); }};
+constexpr Part theTabs{[](const TForm1 &form) -> QWidget * { return TabBarOf(*form.PageControl1); }};
+
+// How one part of the window stands to another, as the learner sees them.
+enum class Relation {
+    // To its container: within the container's client area.
+    Fills, TopOf, BottomOf, LeftSideOf, RightSideOf, SpansTheHeightOf, AtTheLeftEdgeOf, Inside, FramedEvenlyIn,
+    // To another part.
+    SamePlaceAs, Above, Beside, ApartFrom, SameSizeAs, LeftOf, Below, Over, PlacedLike,
+};
+
+constexpr bool isToContainer(Relation relation)
+{
+    return relation <= Relation::FramedEvenlyIn;
+}
+
+// The measures of a part that no relation fixes.
+enum class Measure { Width, Height, RightInset, BottomInset };
 
 // Every colour role its own colour, so that a colour shown tells its role.
 QPalette distinctPalette()
@@ -67,16 +94,20 @@ int leftBearing(const QFont &font, const QString &text, qreal ratio)
 
 } // namespace
 
-class tst_Window : public QObject
+Q_DECLARE_METATYPE(Part)
+Q_DECLARE_METATYPE(Relation)
+Q_DECLARE_METATYPE(Measure)
+
+class tst_Window : public WindowTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void init();
     void cleanup();
     void arrangement_data();
     void arrangement();
+    void namesStandAlikeOverTheirCells();
     void freeMeasures_data();
     void freeMeasures();
     void captions_data();
@@ -103,15 +134,11 @@ private slots:
     void buttonFaces();
 
 private:
-    void open();
     void useDistinctPalette(bool atRunTime);
-    QWidget *component(const QString &name) const;
     QRect inWindow(const QWidget *widget) const;
     QRect clientInWindow(const QWidget *container) const;
     static QString captionOf(const QWidget *widget);
 
-    std::unique_ptr<StepperFixture> window;
-    TForm1 *form = nullptr;
     QPalette startPalette;
 };
 
@@ -120,32 +147,10 @@ void tst_Window::initTestCase()
     startPalette = QApplication::palette();
 }
 
-void tst_Window::open()
-{
-    window = std::make_unique<StepperFixture>();
-    form = &window->form;
-    QVERIFY(window->show());
-}
-
-void tst_Window::init()
-{
-    open();
-}
-
 void tst_Window::cleanup()
 {
-    form = nullptr;
-    window.reset();
+    WindowTest::cleanup();
     QApplication::setPalette(startPalette);
-}
-
-QWidget *tst_Window::component(const QString &name) const
-{
-    if (name == QLatin1String("Form1"))
-        return form;
-    if (name == QLatin1String("tabs"))
-        return form->PageControl1->tabBar();
-    return form->findChild<QWidget *>(name);
 }
 
 QString tst_Window::captionOf(const QWidget *widget)
@@ -177,164 +182,166 @@ QRect tst_Window::clientInWindow(const QWidget *container) const
 
 void tst_Window::arrangement_data()
 {
-    QTest::addColumn<QString>("first");
-    QTest::addColumn<QString>("relation");
-    QTest::addColumn<QString>("second");
+    QTest::addColumn<Part>("first");
+    QTest::addColumn<Relation>("relation");
+    QTest::addColumn<Part>("second");
 
-    auto row = [](const char *name, const char *first, const char *relation, const char *second) {
-        QTest::newRow(name) << QString::fromUtf8(first) << QString::fromUtf8(relation) << QString::fromUtf8(second);
+    auto row = [](const char *name, Part first, Relation relation, Part second) {
+        QTest::newRow(name) << first << relation << second;
     };
     // The tabs over a page area framed evenly; each page fills it.
-    row("page control fills the window", "PageControl1", "fills", "Form1");
-    row("demonstration page below the tabs", "Демонстрация", "below", "tabs");
-    row("demonstration page framed evenly", "Демонстрация", "framed evenly in", "PageControl1");
-    row("copy page framed evenly", "TabSheet2", "framed evenly in", "PageControl1");
-    row("copy page where the demonstration page is", "TabSheet2", "same place as", "Демонстрация");
-    row("copy text fills its page", "Memo1", "fills", "TabSheet2");
+    row("page control fills the window", part<&TForm1::PageControl1>, Relation::Fills, theWindow);
+    row("demonstration page below the tabs", part<&TForm1::Демонстрация>, Relation::Below, theTabs);
+    row("demonstration page framed evenly", part<&TForm1::Демонстрация>, Relation::FramedEvenlyIn, part<&TForm1::PageControl1>);
+    row("copy page framed evenly", part<&TForm1::TabSheet2>, Relation::FramedEvenlyIn, part<&TForm1::PageControl1>);
+    row("copy page where the demonstration page is", part<&TForm1::TabSheet2>, Relation::SamePlaceAs, part<&TForm1::Демонстрация>);
+    row("copy text fills its page", part<&TForm1::Memo1>, Relation::Fills, part<&TForm1::TabSheet2>);
     // The demonstration page: the task above, the buttons below, between
     // them the code frame on the left and the memory area beside it.
-    row("task bar along the page's top", "Panel7", "top of", "Демонстрация");
-    row("task line fills its bar", "Label4", "fills", "Panel7");
-    row("button bar along the page's bottom", "Panel6", "bottom of", "Демонстрация");
-    row("code frame under the task bar", "Panel7", "above", "Panel8");
-    row("code frame over the button bar", "Panel8", "above", "Panel6");
-    row("code frame on the page's left", "Panel8", "left side of", "Демонстрация");
-    row("memory area beside the code frame", "Panel8", "beside", "Panel2");
-    row("memory area on the page's right", "Panel2", "right side of", "Демонстрация");
+    row("task bar along the page's top", part<&TForm1::Panel7>, Relation::TopOf, part<&TForm1::Демонстрация>);
+    row("task line fills its bar", part<&TForm1::Label4>, Relation::Fills, part<&TForm1::Panel7>);
+    row("button bar along the page's bottom", part<&TForm1::Panel6>, Relation::BottomOf, part<&TForm1::Демонстрация>);
+    row("code frame under the task bar", part<&TForm1::Panel7>, Relation::Above, part<&TForm1::Panel8>);
+    row("code frame over the button bar", part<&TForm1::Panel8>, Relation::Above, part<&TForm1::Panel6>);
+    row("code frame on the page's left", part<&TForm1::Panel8>, Relation::LeftSideOf, part<&TForm1::Демонстрация>);
+    row("memory area beside the code frame", part<&TForm1::Panel8>, Relation::Beside, part<&TForm1::Panel2>);
+    row("memory area on the page's right", part<&TForm1::Panel2>, Relation::RightSideOf, part<&TForm1::Демонстрация>);
     // The code frame: line numbers, a gap, the code.
-    row("numbers on the frame's left", "NPanel", "left side of", "Panel8");
-    row("numbers the frame's height", "NPanel", "spans the height of", "Panel8");
-    row("gap beside the numbers", "NPanel", "beside", "Panel1");
-    row("gap the frame's height", "Panel1", "spans the height of", "Panel8");
-    row("code beside the gap", "Panel1", "beside", "CodePanel");
-    row("code on the frame's right", "CodePanel", "right side of", "Panel8");
+    row("numbers on the frame's left", part<&TForm1::NPanel>, Relation::LeftSideOf, part<&TForm1::Panel8>);
+    row("numbers the frame's height", part<&TForm1::NPanel>, Relation::SpansTheHeightOf, part<&TForm1::Panel8>);
+    row("gap beside the numbers", part<&TForm1::NPanel>, Relation::Beside, part<&TForm1::Panel1>);
+    row("gap the frame's height", part<&TForm1::Panel1>, Relation::SpansTheHeightOf, part<&TForm1::Panel8>);
+    row("code beside the gap", part<&TForm1::Panel1>, Relation::Beside, part<&TForm1::CodePanel>);
+    row("code on the frame's right", part<&TForm1::CodePanel>, Relation::RightSideOf, part<&TForm1::Panel8>);
     // The buttons: Start, Next and Stop side by side from the bar's left
     // edge, Auto and Pause apart from them, all the bar's inner height;
     // the lesson's credit right of them.
-    row("Start at the bar's left edge", "bbStart", "at the left edge of", "Panel6");
-    const char *buttons[] = {"bbStart", "bbNext", "bbStop", "bbAuto", "bbPauseAuto"};
+    row("Start at the bar's left edge", part<&TForm1::bbStart>, Relation::AtTheLeftEdgeOf, part<&TForm1::Panel6>);
+    const Part buttons[] = {part<&TForm1::bbStart>, part<&TForm1::bbNext>, part<&TForm1::bbStop>, part<&TForm1::bbAuto>, part<&TForm1::bbPauseAuto>};
     for (size_t k = 0; k < std::size(buttons); ++k)
         QTest::newRow(qPrintable(Lesson::captions.at(k) + QLatin1String(" the bar's inner height")))
-            << buttons[k] << "spans the height of" << "Panel6";
-    row("Next beside Start", "bbStart", "beside", "bbNext");
-    row("Stop beside Next", "bbNext", "beside", "bbStop");
-    row("Auto apart from Stop", "bbStop", "apart from", "bbAuto");
-    row("Pause beside Auto", "bbAuto", "beside", "bbPauseAuto");
-    row("Stop as large as Next", "bbStop", "same size as", "bbNext");
-    row("Auto as large as Start", "bbAuto", "same size as", "bbStart");
-    row("Pause as large as Start", "bbPauseAuto", "same size as", "bbStart");
-    row("credit line in the bar", "Label9", "inside", "Panel6");
-    row("credit line right of the buttons", "bbPauseAuto", "left of", "Label9");
+            << buttons[k] << Relation::SpansTheHeightOf << part<&TForm1::Panel6>;
+    row("Next beside Start", part<&TForm1::bbStart>, Relation::Beside, part<&TForm1::bbNext>);
+    row("Stop beside Next", part<&TForm1::bbNext>, Relation::Beside, part<&TForm1::bbStop>);
+    row("Auto apart from Stop", part<&TForm1::bbStop>, Relation::ApartFrom, part<&TForm1::bbAuto>);
+    row("Pause beside Auto", part<&TForm1::bbAuto>, Relation::Beside, part<&TForm1::bbPauseAuto>);
+    row("Stop as large as Next", part<&TForm1::bbStop>, Relation::SameSizeAs, part<&TForm1::bbNext>);
+    row("Auto as large as Start", part<&TForm1::bbAuto>, Relation::SameSizeAs, part<&TForm1::bbStart>);
+    row("Pause as large as Start", part<&TForm1::bbPauseAuto>, Relation::SameSizeAs, part<&TForm1::bbStart>);
+    row("credit line in the bar", part<&TForm1::Label9>, Relation::Inside, part<&TForm1::Panel6>);
+    row("credit line right of the buttons", part<&TForm1::bbPauseAuto>, Relation::LeftOf, part<&TForm1::Label9>);
     // The memory area: its caption, the cells' names over the cells side by
     // side, and the screen along the bottom under its own caption.
-    row("memory caption in the memory area", "Label3", "inside", "Panel2");
-    row("memory caption placed as the screen's", "Label3", "placed like", "Label8");
-    row("I label in the memory area", "Label1", "inside", "Panel2");
-    row("A label in the memory area", "Label2", "inside", "Panel2");
-    row("names below the memory caption", "Label1", "below", "Label3");
-    row("I label over cell i", "Label1", "over", "z_i");
-    row("A label over cell a", "Label2", "over", "z_a");
-    row("names alike over their cells", "Label2 z_a", "stand like", "Label1 z_i");
-    row("cell i in the memory area", "z_i", "inside", "Panel2");
-    row("cell a in the memory area", "z_a", "inside", "Panel2");
-    row("cells side by side", "z_i", "apart from", "z_a");
-    row("cells alike", "z_a", "same size as", "z_i");
-    row("screen area along the memory area's bottom", "Panel5", "bottom of", "Panel2");
-    row("screen area below the cells", "Panel5", "below", "z_i");
-    row("screen caption in the screen area", "Label8", "inside", "Panel5");
-    row("screen along the screen area's bottom", "mOut", "bottom of", "Panel5");
-    row("screen below its caption", "mOut", "below", "Label8");
+    row("memory caption in the memory area", part<&TForm1::Label3>, Relation::Inside, part<&TForm1::Panel2>);
+    row("memory caption placed as the screen's", part<&TForm1::Label3>, Relation::PlacedLike, part<&TForm1::Label8>);
+    row("I label in the memory area", part<&TForm1::Label1>, Relation::Inside, part<&TForm1::Panel2>);
+    row("A label in the memory area", part<&TForm1::Label2>, Relation::Inside, part<&TForm1::Panel2>);
+    row("names below the memory caption", part<&TForm1::Label1>, Relation::Below, part<&TForm1::Label3>);
+    row("I label over cell i", part<&TForm1::Label1>, Relation::Over, part<&TForm1::z_i>);
+    row("A label over cell a", part<&TForm1::Label2>, Relation::Over, part<&TForm1::z_a>);
+    row("cell i in the memory area", part<&TForm1::z_i>, Relation::Inside, part<&TForm1::Panel2>);
+    row("cell a in the memory area", part<&TForm1::z_a>, Relation::Inside, part<&TForm1::Panel2>);
+    row("cells side by side", part<&TForm1::z_i>, Relation::ApartFrom, part<&TForm1::z_a>);
+    row("cells alike", part<&TForm1::z_a>, Relation::SameSizeAs, part<&TForm1::z_i>);
+    row("screen area along the memory area's bottom", part<&TForm1::Panel5>, Relation::BottomOf, part<&TForm1::Panel2>);
+    row("screen area below the cells", part<&TForm1::Panel5>, Relation::Below, part<&TForm1::z_i>);
+    row("screen caption in the screen area", part<&TForm1::Label8>, Relation::Inside, part<&TForm1::Panel5>);
+    row("screen along the screen area's bottom", part<&TForm1::mOut>, Relation::BottomOf, part<&TForm1::Panel5>);
+    row("screen below its caption", part<&TForm1::mOut>, Relation::Below, part<&TForm1::Label8>);
 }
 
 void tst_Window::arrangement()
 {
-    QFETCH(QString, first);
-    QFETCH(QString, relation);
-    QFETCH(QString, second);
+    QFETCH(Part, first);
+    QFETCH(Relation, relation);
+    QFETCH(Part, second);
 
     // The copy page is laid out when it is first shown.
-    form->PageControl1->setActivePage(form->TabSheet2);
-    form->PageControl1->setActivePage(form->Демонстрация);
+    f->showPage(form->TabSheet2);
+    f->showPage(form->Демонстрация);
 
-    if (relation == QLatin1String("stand like")) {
-        // Two pairs: the first widget of each stands to the second alike.
-        const QStringList one = first.split(QLatin1Char(' '));
-        const QStringList other = second.split(QLatin1Char(' '));
-        auto offset = [this](const QStringList &pair) {
-            return inWindow(component(pair.at(0))).topLeft() - inWindow(component(pair.at(1))).topLeft();
-        };
-        QCOMPARE(offset(one), offset(other));
-        return;
-    }
-
-    const QWidget *a = component(first);
-    const QWidget *b = component(second);
-    QVERIFY2(a && b, qPrintable(first + QLatin1String(", ") + second));
+    const QWidget *a = first.of(*form);
+    const QWidget *b = second.of(*form);
+    QVERIFY(a && b);
     const QRect r = inWindow(a);
     const QRect s = inWindow(b);
-    // Relations to a container hold for a child of it, inside its client area.
-    const bool toContainer = QStringList{"fills", "top of", "bottom of", "left side of", "right side of",
-                                         "spans the height of", "at the left edge of", "inside",
-                                         "framed evenly in"}
-                                 .contains(relation);
     const QRect client = clientInWindow(b);
-    if (toContainer) {
+    if (isToContainer(relation)) {
+        // Relations to a container hold for a child of it, inside its client area.
         QCOMPARE(a->parentWidget(), b);
         // The buttons reach over the bar's bevel at the sides.
         if (!a->inherits("TBitBtn"))
-            QVERIFY2(client.contains(r), qPrintable(QStringLiteral("%1 outside %2").arg(first, second)));
+            QVERIFY2(client.contains(r), qPrintable(QStringLiteral("%1 outside %2").arg(a->objectName(), b->objectName())));
     }
 
-    if (relation == QLatin1String("fills")) {
+    switch (relation) {
+    case Relation::Fills:
         QCOMPARE(r, client);
-    } else if (relation == QLatin1String("top of")) {
+        break;
+    case Relation::TopOf:
         QCOMPARE(r.top(), client.top());
         QCOMPARE(r.left(), client.left());
         QCOMPARE(r.right(), client.right());
-    } else if (relation == QLatin1String("bottom of")) {
+        break;
+    case Relation::BottomOf:
         QCOMPARE(r.bottom(), client.bottom());
         QCOMPARE(r.left(), client.left());
         QCOMPARE(r.right(), client.right());
-    } else if (relation == QLatin1String("left side of")) {
+        break;
+    case Relation::LeftSideOf:
         QCOMPARE(r.left(), client.left());
-    } else if (relation == QLatin1String("right side of")) {
+        break;
+    case Relation::RightSideOf:
         QCOMPARE(r.right(), client.right());
-    } else if (relation == QLatin1String("spans the height of")) {
+        break;
+    case Relation::SpansTheHeightOf:
         QCOMPARE(r.top(), client.top());
         QCOMPARE(r.bottom(), client.bottom());
-    } else if (relation == QLatin1String("at the left edge of")) {
+        break;
+    case Relation::AtTheLeftEdgeOf:
         QCOMPARE(r.left(), s.left());
-    } else if (relation == QLatin1String("inside")) {
+        break;
+    case Relation::Inside:
         // Checked above.
-    } else if (relation == QLatin1String("framed evenly in")) {
+        break;
+    case Relation::FramedEvenlyIn: {
         QVERIFY(s.contains(r));
         const int left = r.left() - s.left();
         QVERIFY(left > 0);
         QCOMPARE(s.right() - r.right(), left);
         QCOMPARE(s.bottom() - r.bottom(), left);
-    } else if (relation == QLatin1String("same place as")) {
+        break;
+    }
+    case Relation::SamePlaceAs:
         QCOMPARE(r, s);
-    } else if (relation == QLatin1String("above")) {
+        break;
+    case Relation::Above:
         // Directly above, from the same left edge.
         QCOMPARE(r.bottom() + 1, s.top());
         QCOMPARE(r.left(), s.left());
-    } else if (relation == QLatin1String("beside")) {
+        break;
+    case Relation::Beside:
         // Directly left of it, as high and at the same height.
         QCOMPARE(r.right() + 1, s.left());
         QCOMPARE(r.top(), s.top());
         QCOMPARE(r.height(), s.height());
-    } else if (relation == QLatin1String("apart from")) {
+        break;
+    case Relation::ApartFrom:
         // Left of it with a gap, as high and at the same height.
         QVERIFY2(r.right() + 1 < s.left(), qPrintable(QStringLiteral("%1 reaches %2").arg(r.right()).arg(s.left())));
         QCOMPARE(r.top(), s.top());
         QCOMPARE(r.height(), s.height());
-    } else if (relation == QLatin1String("same size as")) {
+        break;
+    case Relation::SameSizeAs:
         QCOMPARE(r.size(), s.size());
-    } else if (relation == QLatin1String("left of")) {
+        break;
+    case Relation::LeftOf:
         QVERIFY2(r.right() < s.left(), qPrintable(QStringLiteral("%1 reaches %2").arg(r.right()).arg(s.left())));
-    } else if (relation == QLatin1String("below")) {
+        break;
+    case Relation::Below:
         QVERIFY2(r.top() > s.bottom(), qPrintable(QStringLiteral("%1 reaches %2").arg(r.top()).arg(s.bottom())));
-    } else if (relation == QLatin1String("over")) {
+        break;
+    case Relation::Over: {
         // Above it with a gap, the name's ink beginning where the cell's
         // inside begins (to a pixel: the faces' own bearings differ).
         QVERIFY2(r.bottom() + 1 < s.top(), qPrintable(QStringLiteral("%1 reaches %2").arg(r.bottom()).arg(s.top())));
@@ -342,85 +349,106 @@ void tst_Window::arrangement()
         QVERIFY(!ink.isNull());
         QVERIFY2(qAbs(ink.left() - client.left()) <= 1,
                  qPrintable(QStringLiteral("ink at %1, the cell's inside at %2").arg(ink.left()).arg(client.left())));
-    } else if (relation == QLatin1String("placed like")) {
+        break;
+    }
+    case Relation::PlacedLike: {
         // Inset in its container's client area as the other one is in its own.
         const QRect mine = clientInWindow(a->parentWidget());
         const QRect theirs = clientInWindow(b->parentWidget());
         QCOMPARE(r.topLeft() - mine.topLeft(), s.topLeft() - theirs.topLeft());
         QCOMPARE(r.bottomRight() - mine.topRight(), s.bottomRight() - theirs.topRight());
-    } else {
-        QFAIL(qPrintable(QStringLiteral("no relation \"%1\"").arg(relation)));
+        break;
     }
+    }
+}
+
+void tst_Window::namesStandAlikeOverTheirCells()
+{
+    // Each name stands to its cell as the other does.
+    auto offset = [this](const QWidget *name, const QWidget *cell) {
+        return inWindow(name).topLeft() - inWindow(cell).topLeft();
+    };
+    QCOMPARE(offset(form->Label2, form->z_a), offset(form->Label1, form->z_i));
 }
 
 void tst_Window::freeMeasures_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("measure");
+    QTest::addColumn<Part>("part");
+    QTest::addColumn<Measure>("measure");
     QTest::addColumn<int>("pixels");
 
     // What the relations leave to the design: the code frame's columns, the
     // screen area's height, and where the credit line's box ends.
-    QTest::newRow("number column 30 px wide") << "NPanel" << "width" << 30;
-    QTest::newRow("15 px between the numbers and the code") << "Panel1" << "width" << 15;
-    QTest::newRow("screen area 266 px high") << "Panel5" << "height" << 266;
-    QTest::newRow("credit line 2 px in from the bar's right") << "Label9" << "right inset" << 2;
-    QTest::newRow("credit line 3 px up from the bar's bottom") << "Label9" << "bottom inset" << 3;
+    QTest::newRow("number column 30 px wide") << part<&TForm1::NPanel> << Measure::Width << 30;
+    QTest::newRow("15 px between the numbers and the code") << part<&TForm1::Panel1> << Measure::Width << 15;
+    QTest::newRow("screen area 266 px high") << part<&TForm1::Panel5> << Measure::Height << 266;
+    QTest::newRow("credit line 2 px in from the bar's right") << part<&TForm1::Label9> << Measure::RightInset << 2;
+    QTest::newRow("credit line 3 px up from the bar's bottom") << part<&TForm1::Label9> << Measure::BottomInset << 3;
 }
 
 void tst_Window::freeMeasures()
 {
-    QFETCH(QString, name);
-    QFETCH(QString, measure);
+    QFETCH(Part, part);
+    QFETCH(Measure, measure);
     QFETCH(int, pixels);
 
-    const QWidget *widget = component(name);
-    QVERIFY2(widget, qPrintable(name));
+    const QWidget *widget = part.of(*form);
+    QVERIFY(widget);
     const QRect r = inWindow(widget);
     const QRect client = clientInWindow(widget->parentWidget());
-    if (measure == QLatin1String("width"))
+    switch (measure) {
+    case Measure::Width:
         QCOMPARE(r.width(), pixels);
-    else if (measure == QLatin1String("height"))
+        break;
+    case Measure::Height:
         QCOMPARE(r.height(), pixels);
-    else if (measure == QLatin1String("right inset"))
+        break;
+    case Measure::RightInset:
         QCOMPARE(client.right() - r.right(), pixels);
-    else if (measure == QLatin1String("bottom inset"))
+        break;
+    case Measure::BottomInset:
         QCOMPARE(client.bottom() - r.bottom(), pixels);
-    else
-        QFAIL(qPrintable(QStringLiteral("no measure \"%1\"").arg(measure)));
+        break;
+    }
 }
 
 void tst_Window::captions_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<Part>("part");
     QTest::addColumn<QString>("caption");
 
-    QTest::newRow("demonstration tab") << "Демонстрация" << QStringLiteral("Демонстрация");
-    QTest::newRow("copy tab") << "TabSheet2" << QStringLiteral("Скопировать текст программы");
-    QTest::newRow("task line") << "Label4" << Lesson::task;
-    QTest::newRow("credit line") << "Label9" << QStringLiteral("Урок «Циклы со счетчиком»");
-    const char *buttons[] = {"bbStart", "bbNext", "bbStop", "bbAuto", "bbPauseAuto"};
+    QTest::newRow("demonstration tab") << part<&TForm1::Демонстрация> << QStringLiteral("Демонстрация");
+    QTest::newRow("copy tab") << part<&TForm1::TabSheet2> << QStringLiteral("Скопировать текст программы");
+    QTest::newRow("task line") << part<&TForm1::Label4> << Lesson::task;
+    QTest::newRow("credit line") << part<&TForm1::Label9> << Lesson::credit;
+    const Part buttons[] = {part<&TForm1::bbStart>, part<&TForm1::bbNext>, part<&TForm1::bbStop>, part<&TForm1::bbAuto>, part<&TForm1::bbPauseAuto>};
     for (size_t k = 0; k < std::size(buttons); ++k)
         QTest::newRow(qPrintable(QStringLiteral("button %1").arg(Lesson::captions.at(k))))
             << buttons[k] << Lesson::captions.at(k);
-    QTest::newRow("memory caption") << "Label3" << QStringLiteral("Память:");
-    QTest::newRow("I label") << "Label1" << QStringLiteral("I:");
-    QTest::newRow("A label") << "Label2" << QStringLiteral("A:");
-    QTest::newRow("cell i") << "z_i" << Lesson::noValue;
-    QTest::newRow("cell a") << "z_a" << Lesson::noValue;
-    QTest::newRow("screen caption") << "Label8" << QStringLiteral("Экран:");
+    QTest::newRow("memory caption") << part<&TForm1::Label3> << QStringLiteral("Память:");
+    QTest::newRow("I label") << part<&TForm1::Label1> << QStringLiteral("I:");
+    QTest::newRow("A label") << part<&TForm1::Label2> << QStringLiteral("A:");
+    QTest::newRow("cell i") << part<&TForm1::z_i> << Lesson::noValue;
+    QTest::newRow("cell a") << part<&TForm1::z_a> << Lesson::noValue;
+    QTest::newRow("screen caption") << part<&TForm1::Label8> << QStringLiteral("Экран:");
     // Containers show no caption of their own.
-    for (const char *name : {"Panel7", "Panel6", "Panel8", "NPanel", "Panel1", "CodePanel", "Panel2", "Panel5"})
-        QTest::newRow(name) << name << QString();
+    const std::pair<const char *, Part> containers[] = {
+        {"task bar", part<&TForm1::Panel7>},         {"button bar", part<&TForm1::Panel6>},
+        {"code frame", part<&TForm1::Panel8>},       {"number column", part<&TForm1::NPanel>},
+        {"gap", part<&TForm1::Panel1>},              {"code column", part<&TForm1::CodePanel>},
+        {"memory area", part<&TForm1::Panel2>},      {"screen area", part<&TForm1::Panel5>},
+    };
+    for (const auto &[row, container] : containers)
+        QTest::newRow(row) << container << QString();
 }
 
 void tst_Window::captions()
 {
-    QFETCH(QString, name);
+    QFETCH(Part, part);
     QFETCH(QString, caption);
 
-    const QWidget *widget = component(name);
-    QVERIFY2(widget, qPrintable(name));
+    const QWidget *widget = part.of(*form);
+    QVERIFY(widget);
     QCOMPARE(captionOf(widget), caption);
 }
 
@@ -435,7 +463,7 @@ void tst_Window::nothingCutOffOrOverlapping()
     QStringList faults;
     int seen = 0;
     for (TTabSheet *page : {form->TabSheet2, form->Демонстрация}) {
-        form->PageControl1->setActivePage(page);
+        f->showPage(page);
         QList<const QWidget *> controls;
         for (const QWidget *widget : form->findChildren<QWidget *>())
             if (widget->isVisibleTo(form) && QByteArray(widget->metaObject()->className()).startsWith('T'))
@@ -456,69 +484,66 @@ void tst_Window::nothingCutOffOrOverlapping()
 
 void tst_Window::fonts_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<Part>("part");
     QTest::addColumn<QString>("family");
     QTest::addColumn<int>("pixelSize");
     QTest::addColumn<bool>("bold");
 
     const QString tahoma = QStringLiteral("Tahoma");
-    QTest::newRow("window") << "Form1" << tahoma << 11 << false;
-    QTest::newRow("task line") << "Label4" << tahoma << 11 << false;
-    QTest::newRow("credit line") << "Label9" << tahoma << 11 << false;
-    QTest::newRow("button") << "bbStart" << tahoma << 11 << false;
-    QTest::newRow("memory caption") << "Label3" << tahoma << 19 << false;
-    QTest::newRow("screen caption") << "Label8" << tahoma << 19 << false;
-    QTest::newRow("I label") << "Label1" << tahoma << 24 << true;
-    QTest::newRow("A label") << "Label2" << tahoma << 24 << true;
-    QTest::newRow("cell i") << "z_i" << tahoma << 40 << true;
-    QTest::newRow("cell a") << "z_a" << tahoma << 40 << true;
-    QTest::newRow("screen") << "mOut" << QStringLiteral("Courier New") << 27 << true;
-    QTest::newRow("copy text") << "Memo1" << tahoma << 24 << false;
+    QTest::newRow("window") << theWindow << tahoma << 11 << false;
+    QTest::newRow("task line") << part<&TForm1::Label4> << tahoma << 11 << false;
+    QTest::newRow("credit line") << part<&TForm1::Label9> << tahoma << 11 << false;
+    QTest::newRow("button") << part<&TForm1::bbStart> << tahoma << 11 << false;
+    QTest::newRow("memory caption") << part<&TForm1::Label3> << tahoma << 19 << false;
+    QTest::newRow("screen caption") << part<&TForm1::Label8> << tahoma << 19 << false;
+    QTest::newRow("I label") << part<&TForm1::Label1> << tahoma << 24 << true;
+    QTest::newRow("A label") << part<&TForm1::Label2> << tahoma << 24 << true;
+    QTest::newRow("cell i") << part<&TForm1::z_i> << tahoma << 40 << true;
+    QTest::newRow("cell a") << part<&TForm1::z_a> << tahoma << 40 << true;
+    QTest::newRow("screen") << part<&TForm1::mOut> << QStringLiteral("Courier New") << 27 << true;
+    QTest::newRow("copy text") << part<&TForm1::Memo1> << tahoma << 24 << false;
 }
 
 void tst_Window::fonts()
 {
-    QFETCH(QString, name);
+    QFETCH(Part, part);
     QFETCH(QString, family);
     QFETCH(int, pixelSize);
     QFETCH(bool, bold);
 
-    const QFont font = component(name)->font();
-    QCOMPARE(font.family(), family);
-    QCOMPARE(font.pixelSize(), pixelSize);
-    QCOMPARE(font.bold(), bold);
-
-    // The faces must really resolve on a machine set up by the build, not fall back.
-    const QFontInfo resolved(font);
+    // The face the text is drawn in, as the font database resolves it on a
+    // machine set up by the build: the family itself, not a fallback.
+    const QFontInfo shown(part.of(*form)->font());
     if (family == QLatin1String("Courier New"))
-        QVERIFY2(resolved.fixedPitch(), qPrintable(resolved.family()));
+        QVERIFY2(shown.fixedPitch(), qPrintable(shown.family()));
     else
-        QCOMPARE(resolved.family(), family);
+        QCOMPARE(shown.family(), family);
+    QCOMPARE(shown.pixelSize(), pixelSize);
+    QCOMPARE(shown.bold(), bold);
 }
 
 void tst_Window::backgrounds_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<Part>("part");
     QTest::addColumn<TColor>("color");
     QTest::addColumn<QPoint>("inside");
 
-    QTest::newRow("number column") << "NPanel" << clWhite << QPoint(15, 400);
-    QTest::newRow("gap") << "Panel1" << clWhite << QPoint(7, 100);
-    QTest::newRow("code column") << "CodePanel" << clWhite << QPoint(200, 400);
-    QTest::newRow("memory area") << "Panel2" << clBtnFace() << QPoint(20, 100);
-    QTest::newRow("cell i") << "z_i" << clInfoBk() << QPoint(10, 70);
-    QTest::newRow("cell a") << "z_a" << clInfoBk() << QPoint(110, 10);
+    QTest::newRow("number column") << part<&TForm1::NPanel> << clWhite << QPoint(15, 400);
+    QTest::newRow("gap") << part<&TForm1::Panel1> << clWhite << QPoint(7, 100);
+    QTest::newRow("code column") << part<&TForm1::CodePanel> << clWhite << QPoint(200, 400);
+    QTest::newRow("memory area") << part<&TForm1::Panel2> << clBtnFace() << QPoint(20, 100);
+    QTest::newRow("cell i") << part<&TForm1::z_i> << clInfoBk() << QPoint(10, 70);
+    QTest::newRow("cell a") << part<&TForm1::z_a> << clInfoBk() << QPoint(110, 10);
 }
 
 void tst_Window::backgrounds()
 {
-    QFETCH(QString, name);
+    QFETCH(Part, part);
     QFETCH(TColor, color);
     QFETCH(QPoint, inside);
 
-    auto *panel = qobject_cast<TPanel *>(component(name));
+    auto *panel = qobject_cast<TPanel *>(part.of(*form));
     QVERIFY(panel);
-    QCOMPARE(panel->color(), color);
     QCOMPARE(PixelAt(panel->grab().toImage(), inside), color.rgb());
 }
 
@@ -527,19 +552,17 @@ void tst_Window::startState()
     QCOMPARE(form->windowTitle(), Lesson::title);
     QCOMPARE(form->size(), Lesson::windowSize);
     QCOMPARE(form->minimumSize(), form->maximumSize());
-    QCOMPARE(form->PageControl1->activePage(), form->Демонстрация);
+    QCOMPARE(ShownPage(*form->PageControl1), form->Демонстрация);
     QVERIFY(form->Демонстрация->isVisible());
     QVERIFY(!form->TabSheet2->isVisible());
 
     QCOMPARE(form->z_i->caption(), Lesson::noValue);
     QCOMPARE(form->z_a->caption(), Lesson::noValue);
     QCOMPARE(form->mOut->toPlainText(), QString());
-    QCOMPARE(form->mOut->lineCount(), 0);
     QCOMPARE(form->mOut->color(), clCream);
 
-    QCOMPARE(window->buttons(), idleButtons);
+    QCOMPARE(f->buttons(), idleButtons);
     QCOMPARE(form->Timer1->enabled(), false);
-    QCOMPARE(form->Timer1->interval(), 1000);
 
     for (TLabel *label : {form->Label1, form->Label2, form->Label3, form->Label8})
         QVERIFY2(!label->isEnabled(), qPrintable(label->objectName()));
@@ -549,23 +572,23 @@ void tst_Window::startState()
 
 void tst_Window::textsAreReadOnlyAndCopyable_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<Part>("part");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("copy tab") << "Memo1" << Lesson::program.join(QLatin1Char('\n'));
-    QTest::newRow("screen") << "mOut" << QStringLiteral(" 42 7\n") + Lesson::closingLine;
+    QTest::newRow("copy tab") << part<&TForm1::Memo1> << Lesson::program.join(QLatin1Char('\n'));
+    QTest::newRow("screen") << part<&TForm1::mOut> << QStringLiteral(" 42 7\n") + Lesson::closingLine;
 }
 
 void tst_Window::textsAreReadOnlyAndCopyable()
 {
-    QFETCH(QString, name);
+    QFETCH(Part, part);
     QFETCH(QString, text);
 
-    auto *memo = qobject_cast<TMemo *>(component(name));
+    auto *memo = qobject_cast<TMemo *>(part.of(*form));
     QVERIFY(memo);
     if (memo == form->mOut)
         memo->setLines(text.split(QLatin1Char('\n')));
-    form->PageControl1->setActivePage(memo == form->Memo1 ? form->TabSheet2 : form->Демонстрация);
+    f->showPage(memo == form->Memo1 ? form->TabSheet2 : form->Демонстрация);
     QCOMPARE(memo->toPlainText(), text);
 
     memo->setFocus();
@@ -627,8 +650,7 @@ void tst_Window::useDistinctPalette(bool atRunTime)
         QCoreApplication::sendPostedEvents();
         return;
     }
-    form = nullptr;
-    window.reset();
+    WindowTest::cleanup();
     QApplication::setPalette(distinctPalette());
     open();
 }
@@ -636,14 +658,14 @@ void tst_Window::useDistinctPalette(bool atRunTime)
 void tst_Window::edgesReachTheBorder_data()
 {
     QTest::addColumn<QString>("palette");
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<Part>("part");
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<int>("role");
 
     struct Edge
     {
         const char *row;
-        const char *name;
+        Part part;
         QPoint at;
         QPalette::ColorRole role;
     };
@@ -652,41 +674,41 @@ void tst_Window::edgesReachTheBorder_data()
         // The cells: a sunken 3-D edge (shadow and dark shadow top-left,
         // highlight and light bottom-right), then a raised bevel, out to the
         // last column and row.
-        {"cell outer left", "z_i", {0, 40}, R::Dark},
-        {"cell inner left", "z_i", {1, 40}, R::Shadow},
-        {"cell bevel left", "z_i", {2, 40}, R::Light},
-        {"cell outer top", "z_a", {60, 0}, R::Dark},
-        {"cell outer right", "z_i", {119, 40}, R::Light},
-        {"cell inner right", "z_i", {118, 40}, R::Midlight},
-        {"cell bevel right", "z_i", {117, 40}, R::Dark},
-        {"cell outer bottom", "z_a", {60, 80}, R::Light},
-        {"cell inner bottom", "z_a", {60, 79}, R::Midlight},
-        {"cell bevel bottom", "z_a", {60, 78}, R::Dark},
+        {"cell outer left", part<&TForm1::z_i>, {0, 40}, R::Dark},
+        {"cell inner left", part<&TForm1::z_i>, {1, 40}, R::Shadow},
+        {"cell bevel left", part<&TForm1::z_i>, {2, 40}, R::Light},
+        {"cell outer top", part<&TForm1::z_a>, {60, 0}, R::Dark},
+        {"cell outer right", part<&TForm1::z_i>, {119, 40}, R::Light},
+        {"cell inner right", part<&TForm1::z_i>, {118, 40}, R::Midlight},
+        {"cell bevel right", part<&TForm1::z_i>, {117, 40}, R::Dark},
+        {"cell outer bottom", part<&TForm1::z_a>, {60, 80}, R::Light},
+        {"cell inner bottom", part<&TForm1::z_a>, {60, 79}, R::Midlight},
+        {"cell bevel bottom", part<&TForm1::z_a>, {60, 78}, R::Dark},
         // Raised panels: highlight top-left, shadow on their last column and row.
-        {"task panel top", "Panel7", {400, 0}, R::Light},
-        {"task panel right", "Panel7", {845, 13}, R::Dark},
-        {"task panel bottom", "Panel7", {400, 26}, R::Dark},
-        {"code frame left", "Panel8", {0, 200}, R::Light},
-        {"code frame right beside the code", "Panel8", {319, 200}, R::Dark},
-        {"code frame bottom", "Panel8", {100, 435}, R::Dark},
-        {"memory area left", "Panel2", {0, 100}, R::Light},
-        {"memory area right", "Panel2", {525, 300}, R::Dark},
-        {"memory area bottom", "Panel2", {300, 435}, R::Dark},
-        {"button bar right", "Panel6", {845, 10}, R::Dark},
-        {"button bar bottom", "Panel6", {500, 41}, R::Dark},
+        {"task panel top", part<&TForm1::Panel7>, {400, 0}, R::Light},
+        {"task panel right", part<&TForm1::Panel7>, {845, 13}, R::Dark},
+        {"task panel bottom", part<&TForm1::Panel7>, {400, 26}, R::Dark},
+        {"code frame left", part<&TForm1::Panel8>, {0, 200}, R::Light},
+        {"code frame right beside the code", part<&TForm1::Panel8>, {319, 200}, R::Dark},
+        {"code frame bottom", part<&TForm1::Panel8>, {100, 435}, R::Dark},
+        {"memory area left", part<&TForm1::Panel2>, {0, 100}, R::Light},
+        {"memory area right", part<&TForm1::Panel2>, {525, 300}, R::Dark},
+        {"memory area bottom", part<&TForm1::Panel2>, {300, 435}, R::Dark},
+        {"button bar right", part<&TForm1::Panel6>, {845, 10}, R::Dark},
+        {"button bar bottom", part<&TForm1::Panel6>, {500, 41}, R::Dark},
     };
     // In the desktop's palette, and in one whose every role has a colour of
     // its own, set before the window is made or changed while it shows.
     for (const char *palette : {"desktop", "distinct at start", "distinct at run time"})
         for (const Edge &edge : edges)
             QTest::newRow(qPrintable(QStringLiteral("%1 palette: %2").arg(palette, edge.row)))
-                << palette << edge.name << edge.at << int(edge.role);
+                << palette << edge.part << edge.at << int(edge.role);
 }
 
 void tst_Window::edgesReachTheBorder()
 {
     QFETCH(QString, palette);
-    QFETCH(QString, name);
+    QFETCH(Part, part);
     QFETCH(QPoint, at);
     QFETCH(int, role);
 
@@ -695,7 +717,7 @@ void tst_Window::edgesReachTheBorder()
         if (QTest::currentTestFailed())
             return;
     }
-    QWidget *widget = component(name);
+    QWidget *widget = part.of(*form);
     const QImage image = form->grab().toImage();
     QCOMPARE(QColor(PixelAt(image, widget->mapTo(form, at))).name(),
              QApplication::palette().color(QPalette::ColorRole(role)).name());
@@ -763,21 +785,21 @@ void tst_Window::taskLineIsCentred()
 
 void tst_Window::embossedCaptions_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<Part>("part");
 
-    QTest::newRow("memory caption") << "Label3";
-    QTest::newRow("screen caption") << "Label8";
-    QTest::newRow("I label") << "Label1";
-    QTest::newRow("A label") << "Label2";
+    QTest::newRow("memory caption") << part<&TForm1::Label3>;
+    QTest::newRow("screen caption") << part<&TForm1::Label8>;
+    QTest::newRow("I label") << part<&TForm1::Label1>;
+    QTest::newRow("A label") << part<&TForm1::Label2>;
 }
 
 void tst_Window::embossedCaptions()
 {
-    QFETCH(QString, name);
+    QFETCH(Part, part);
 
     // The text in the shadow colour, over a highlight copy one pixel right
     // and one down: where the copy shows, the text lies up and left of it.
-    const QImage image = component(name)->grab().toImage();
+    const QImage image = part.of(*form)->grab().toImage();
     const QRgb shadow = clBtnShadow().rgb();
     const QRgb highlight = clBtnHighlight().rgb();
     const int offset = qRound(image.devicePixelRatio());
@@ -815,7 +837,7 @@ void tst_Window::buttonFaces()
     QFETCH(QString, caption);
     QFETCH(bool, enabled);
 
-    TBitBtn *button = window->button(caption);
+    TBitBtn *button = f->button(caption);
     QVERIFY2(button, qPrintable(caption));
     QCOMPARE(button->isEnabled(), enabled);
     // No focus frame: the caption's own pixels are measured.
@@ -874,24 +896,24 @@ void tst_Window::buttonFaces()
 
 void tst_Window::scrollBarsAndWrapping_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<Part>("part");
     QTest::addColumn<bool>("horizontal");
     QTest::addColumn<bool>("wraps");
 
     // Both have a vertical scroll bar; the copy text scrolls sideways instead of wrapping.
-    QTest::newRow("copy text") << "Memo1" << true << false;
-    QTest::newRow("screen") << "mOut" << false << true;
+    QTest::newRow("copy text") << part<&TForm1::Memo1> << true << false;
+    QTest::newRow("screen") << part<&TForm1::mOut> << false << true;
 }
 
 void tst_Window::scrollBarsAndWrapping()
 {
-    QFETCH(QString, name);
+    QFETCH(Part, part);
     QFETCH(bool, horizontal);
     QFETCH(bool, wraps);
 
-    auto *memo = qobject_cast<TMemo *>(component(name));
+    auto *memo = qobject_cast<TMemo *>(part.of(*form));
     QVERIFY(memo);
-    form->PageControl1->setActivePage(memo == form->Memo1 ? form->TabSheet2 : form->Демонстрация);
+    f->showPage(memo == form->Memo1 ? form->TabSheet2 : form->Демонстрация);
     memo->addLine(QStringLiteral("wide ").repeated(60));
     QTRY_VERIFY(memo->verticalScrollBar()->isVisible());
     QCOMPARE(memo->horizontalScrollBar()->isVisible(), horizontal);

@@ -115,7 +115,7 @@ void tst_WindowX11::content()
     QCOMPARE(form->mOut->toPlainText(), QString());
     QCOMPARE(form->CodePanel->findChildren<TLabel *>().size(), Lesson::program.size());
     QCOMPARE(form->NPanel->findChildren<TLabel *>().size(), Lesson::program.size());
-    QCOMPARE(form->PageControl1->activePage(), form->Демонстрация);
+    QCOMPARE(ShownPage(*form->PageControl1), form->Демонстрация);
     QCOMPARE(form->Memo1->lines(), Lesson::program);
 }
 

@@ -1,5 +1,5 @@
 #include "Unit1.h"
-#include "toolkit/runtime.h"
+#include "toolkit/runtime_p.h"
 #include "toolkit/tbitbtn.h"
 
 #include <QApplication>

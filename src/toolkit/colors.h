@@ -33,7 +33,6 @@ public:
     }
 
     bool isSystem() const { return systemRole != QPalette::NoRole; }
-    QPalette::ColorRole role() const { return systemRole; }
     QColor value() const;
     QRgb rgb() const { return value().rgb(); }
     QString name() const { return value().name(); }

@@ -68,7 +68,7 @@ QString BoldStyle(const QString &family, int measuredSize)
 
 } // namespace
 
-QFont TFont(const QString &family, int pixelSize, bool bold)
+QFont MakeFont(const QString &family, int pixelSize, bool bold)
 {
     QFont font = PlainFont(family, pixelSize, bold);
     if (bold) {
@@ -104,7 +104,7 @@ void EnsureWindowFaces()
     // the ends off the code lines; these are narrower.
     QFont::insertSubstitutions(tahoma, {QStringLiteral("Liberation Sans"),
                                         QStringLiteral("DejaVu Sans Condensed")});
-    const QString standIn = QFontInfo(TFont(tahoma, 24, true)).family();
+    const QString standIn = QFontInfo(MakeFont(tahoma, 24, true)).family();
     qWarning("The font face Tahoma was not found; %s stands in for it. "
              "The Debian package fonts-wine provides it.",
              qUtf8Printable(standIn));

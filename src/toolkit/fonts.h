@@ -11,7 +11,7 @@
 // still fits where the window's layout gives it room. Where a family's bold
 // face is no heavier than its regular one, bold is set in the regular face and
 // emboldened, so that it looks bold.
-QFont TFont(const QString &family, int pixelSize, bool bold = false);
+QFont MakeFont(const QString &family, int pixelSize, bool bold = false);
 
 // Makes the Tahoma that Debian's fonts-wine installs outside fontconfig's
 // search path (under a data directory's wine/fonts) known to this process.

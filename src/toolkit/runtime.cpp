@@ -1,18 +1,19 @@
 #include "runtime.h"
+#include "runtime_p.h"
 
 #include <chrono>
 
 namespace {
-
-QRandomGenerator programGenerator = SeededGenerator(ClockSeed());
-
-} // namespace
 
 quint64 ClockSeed()
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return quint64(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
 }
+
+QRandomGenerator programGenerator = SeededGenerator(ClockSeed());
+
+} // namespace
 
 QRandomGenerator SeededGenerator(quint64 seed)
 {

@@ -1,16 +1,12 @@
 #ifndef TOOLKIT_RUNTIME_H
 #define TOOLKIT_RUNTIME_H
 
-#include <QRandomGenerator>
 #include <QString>
 
 // The few run-time helpers the lesson uses: whole numbers drawn uniformly from
 // a range, and the text forms of a number. The program draws from one
 // generator, seeded once from the clock when the program starts (before
 // main() runs), so every launch shows a new sequence; nothing reseeds it.
-QRandomGenerator &ProgramRandom();
-quint64 ClockSeed();
-QRandomGenerator SeededGenerator(quint64 seed);
 
 // A number from 0 to range - 1 from the program's generator, every value
 // equally likely; 0 when the range is 1 or less.

@@ -1,4 +1,5 @@
 #include "tbitbtn.h"
+#include "tbitbtn_p.h"
 
 #include "colors.h"
 #include "textmetrics.h"
@@ -67,14 +68,14 @@ void TBitBtn::makeGlyph()
     });
     for (const QSize &size : sizes) {
         const QImage picture = glyph.pixmap(base, qreal(size.width()) / base.width()).toImage();
-        glyph.addPixmap(QPixmap::fromImage(disabledGlyph(picture)), QIcon::Disabled);
+        glyph.addPixmap(QPixmap::fromImage(DisabledGlyph(picture)), QIcon::Disabled);
     }
     setIcon(glyph);
     setIconSize(base);
     update();
 }
 
-QImage TBitBtn::disabledGlyph(const QImage &glyph)
+QImage DisabledGlyph(const QImage &glyph)
 {
     if (glyph.isNull())
         return {};
@@ -136,7 +137,7 @@ bool TBitBtn::event(QEvent *event)
     }
 }
 
-void TBitBtn::Click()
+void TBitBtn::pressForKey()
 {
     handingFocusOn([this] { click(); });
 }

@@ -25,9 +25,9 @@ class QTimer;
 // reader must say first can keep the focus on the disabled button a moment
 // longer and name the button it goes to then (handFocusLater): a screen
 // reader may put a move of the focus ahead of an announcement still in its
-// queue. Click() presses the button for a keyboard shortcut: it acts
-// as a click when the button is enabled, nothing otherwise, and hands the
-// focus on as a press does.
+// queue. pressForKey()
+// presses the button for a key that stands for it: a click when the button is
+// enabled, nothing otherwise, and the focus handed on as a press does.
 class TBitBtn : public QPushButton
 {
     Q_OBJECT
@@ -38,10 +38,8 @@ public:
     void setCaption(const QString &caption);
     QString caption() const { return text(); }
     void setGlyph(const QString &resource);
-    void Click();
+    void pressForKey();
     void handFocusLater(TBitBtn *next, int msec);
-
-    static QImage disabledGlyph(const QImage &glyph);
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -117,8 +117,7 @@ void TDockLayout::setGeometry(const QRect &given)
     QLayout::setGeometry(rect);
     QRect free = contentsRect();
 
-    static constexpr std::array order{TAlign::alTop, TAlign::alBottom, TAlign::alLeft,
-                                      TAlign::alRight, TAlign::alClient};
+    static constexpr std::array order{TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alClient};
     for (TAlign align : order) {
         for (const Entry &entry : std::as_const(entries)) {
             QWidget *control = entry.item->widget();
@@ -140,10 +139,6 @@ void TDockLayout::setGeometry(const QRect &given)
             case TAlign::alLeft:
                 slot.setWidth(width);
                 free.setLeft(free.left() + width);
-                break;
-            case TAlign::alRight:
-                slot.setLeft(free.right() + 1 - width);
-                free.setRight(free.right() - width);
                 break;
             case TAlign::alClient:
             case TAlign::alNone:

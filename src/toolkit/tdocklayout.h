@@ -7,7 +7,7 @@
 #include <QMargins>
 #include <QRect>
 
-enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum class TAlign { alNone, alTop, alBottom, alLeft, alClient };
 
 enum TAnchorKind { akLeft = 0x1, akTop = 0x2, akRight = 0x4, akBottom = 0x8 };
 Q_DECLARE_FLAGS(TAnchors, TAnchorKind)
@@ -15,7 +15,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TAnchors)
 
 // Lays out a container's controls the way the classic toolkit docks them:
 // inside the container's client area (the layout's contents margins), the
-// controls aligned top, then bottom, then left, then right take their strip in
+// controls aligned top, then bottom, then left take their strip in
 // creation order, keeping their own height or width, and a client-aligned
 // control takes what is left. Controls that are not docked keep the position
 // they were placed at, following the container's right or bottom edge where

@@ -1,4 +1,5 @@
 #include "tform.h"
+#include "tform_p.h"
 
 #include "accessibility.h"
 #include "colors.h"
@@ -37,7 +38,7 @@ void TForm::paintInButtonFace()
     setPalette(p);
 }
 
-QPoint TForm::FramePosition(const QSize &frame, const QRect &desktop, const QRect &available)
+QPoint FramePosition(const QSize &frame, const QRect &desktop, const QRect &available)
 {
     const auto along = [](int size, int desktopStart, int desktopSize, int start, int room) {
         if (size > room)

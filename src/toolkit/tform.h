@@ -17,11 +17,6 @@ class TForm : public QWidget
 public:
     TForm(const QString &caption, const QSize &clientSize);
 
-    // Where a frame of this size goes: centred on the desktop along each axis
-    // where it fits in the available area, otherwise at that area's start, so
-    // that its title bar can always be reached.
-    static QPoint FramePosition(const QSize &frame, const QRect &desktop, const QRect &available);
-
 protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;

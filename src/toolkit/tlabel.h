@@ -25,7 +25,6 @@ public:
     QString caption() const { return text(); }
     void setAutoSize(bool on);
     void setTransparent(bool on);
-    bool isTransparent() const { return transparent; }
     void setColor(const TColor &color);
     TColor color() const { return fill; }
     void setFontColor(const TColor &color);

@@ -30,7 +30,6 @@ public:
     TColor color() const;
 
     QStringList lines() const;
-    int lineCount() const;
     void setLines(const QStringList &lines);
     void appendToLastLine(const QString &text);
     void addLine(const QString &text);
@@ -39,6 +38,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    int lineCount() const;
     void insertAfterLastLine(const QString &text);
     void applyColors();
 

@@ -23,25 +23,10 @@ void TPageControl::addPage(TTabSheet *page)
     tabs->addTab(page->caption());
 }
 
-void TPageControl::setActivePage(TTabSheet *page)
-{
-    const int index = int(pages.indexOf(page));
-    if (index >= 0)
-        tabs->setCurrentIndex(index);
-}
-
-TTabSheet *TPageControl::activePage() const
-{
-    const int index = tabs->currentIndex();
-    return index >= 0 ? pages.at(index) : nullptr;
-}
-
 void TPageControl::showPage(int index)
 {
     for (int i = 0; i < pages.size(); ++i)
         pages.at(i)->setVisible(i == index);
-    if (index >= 0)
-        emit pageChanged(pages.at(index));
 }
 
 QRect TPageControl::pageRect() const

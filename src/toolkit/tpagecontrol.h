@@ -18,15 +18,9 @@ public:
     explicit TPageControl(QWidget *parent);
 
     void addPage(TTabSheet *page);
-    void setActivePage(TTabSheet *page);
-    TTabSheet *activePage() const;
-    QTabBar *tabBar() const { return tabs; }
 
     static constexpr int sideInset = 4;
     static constexpr int topInset = 24;
-
-signals:
-    void pageChanged(TTabSheet *page);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

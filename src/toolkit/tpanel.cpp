@@ -56,12 +56,6 @@ void TPanel::setBevelOuter(TBevelCut cut)
     updateClientArea();
 }
 
-void TPanel::setBevelInner(TBevelCut cut)
-{
-    inner = cut;
-    updateClientArea();
-}
-
 void TPanel::setSunkenEdge(bool on)
 {
     sunkenEdge = on;
@@ -117,7 +111,7 @@ TColor TPanel::backgroundBehind(const QWidget *widget)
 void TPanel::updateClientArea()
 {
     const int inset = (sunkenEdge ? 2 : 0) + (outer != TBevelCut::bvNone ? bevelWidth : 0)
-                      + borderWidth + (inner != TBevelCut::bvNone ? bevelWidth : 0);
+                      + borderWidth;
     clientLayout->setContentsMargins(inset, inset, inset, inset);
     update();
 }
@@ -156,7 +150,6 @@ void TPanel::paintEvent(QPaintEvent *)
     }
     drawBevel(painter, r, outer, bevelWidth, palette());
     r.adjust(borderWidth, borderWidth, -borderWidth, -borderWidth);
-    drawBevel(painter, r, inner, bevelWidth, palette());
 
     if (text.isEmpty())
         return;

@@ -24,7 +24,6 @@ public:
     explicit TPanel(QWidget *parent);
 
     void setBevelOuter(TBevelCut cut);
-    void setBevelInner(TBevelCut cut);
     void setSunkenEdge(bool on);
     void setBorderWidth(int width);
     void setParentBackground(bool on);
@@ -55,7 +54,6 @@ private:
 
     TDockLayout *clientLayout;
     TBevelCut outer = TBevelCut::bvRaised;
-    TBevelCut inner = TBevelCut::bvNone;
     bool sunkenEdge = false;
     int bevelWidth = 1;
     int borderWidth = 0;

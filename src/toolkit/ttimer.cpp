@@ -1,19 +1,27 @@
 #include "ttimer.h"
 
+#include <QTimer>
+
 TTimer::TTimer(QObject *parent)
     : QObject(parent)
+    , timer(new QTimer(this))
 {
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(1000);
-    connect(&timer, &QTimer::timeout, this, &TTimer::tick);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(1000);
+    connect(timer, &QTimer::timeout, this, &TTimer::tick);
 }
 
 void TTimer::setEnabled(bool on)
 {
-    if (on == timer.isActive())
+    if (on == timer->isActive())
         return;
     if (on)
-        timer.start();
+        timer->start();
     else
-        timer.stop();
+        timer->stop();
+}
+
+bool TTimer::enabled() const
+{
+    return timer->isActive();
 }

@@ -2,7 +2,8 @@
 #define TOOLKIT_TTIMER_H
 
 #include <QObject>
-#include <QTimer>
+
+class QTimer;
 
 // A timer switched by its enabled state: enabling a disabled timer starts a
 // fresh countdown, enabling an enabled one leaves its countdown alone, and
@@ -15,18 +16,13 @@ public:
     explicit TTimer(QObject *parent);
 
     void setEnabled(bool on);
-    bool enabled() const { return timer.isActive(); }
-    void setInterval(int milliseconds) { timer.setInterval(milliseconds); }
-    int interval() const { return timer.interval(); }
-    int remainingTime() const { return timer.remainingTime(); }
+    bool enabled() const;
 
 signals:
     void tick();
 
 private:
-    friend struct TTimerTestAccess;
-
-    QTimer timer;
+    QTimer *timer;
 };
 
 #endif

@@ -16,7 +16,12 @@ import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
 
 const [siteDir, singleFile, desktopDir, outDir] = process.argv.slice(2).map(p => path.resolve(p));
-const lesson = JSON.parse(readFileSync(new URL("../lesson.json", import.meta.url), "utf-8"));
+// The lesson's texts for the checks that are not C++: the words in
+// lesson-texts (name=text), the rest of what the page shows in lesson.json.
+const words = Object.fromEntries(readFileSync(new URL("../lesson-texts", import.meta.url), "utf-8")
+  .split("\n").filter(line => line && !line.startsWith("#")).map(line => [line.slice(0, line.indexOf("=")), line.slice(line.indexOf("=") + 1)]));
+const lesson = { ...JSON.parse(readFileSync(new URL("../lesson.json", import.meta.url), "utf-8")),
+                 title: words.title, closingLine: words.closing };
 const failures = [];
 const figures = [];
 let context = "";
