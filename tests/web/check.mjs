@@ -176,9 +176,13 @@ async function enableScreenReader(page) {
 async function layout(page) {
   return page.evaluate((captions, program) => {
     // Qt sets each mirrored element's place and size in its style; a text
-    // area's box adds its own padding to that.
+    // area's box adds its own padding to that. The page may show the window
+    // scaled down.
+    const lesson = document.getElementById("lesson");
+    const scale = lesson.getBoundingClientRect().width / lesson.offsetWidth;
     const rect = e => { const b = e.getBoundingClientRect();
-                        return { x: b.left, y: b.top, w: parseFloat(e.style.width) || b.width, h: parseFloat(e.style.height) || b.height }; };
+                        return { x: b.left, y: b.top, w: parseFloat(e.style.width) * scale || b.width,
+                                 h: parseFloat(e.style.height) * scale || b.height }; };
     const all = window.lessonElements();
     const named = text => all.filter(e => e.innerHTML === text && e.tagName !== "CANVAS");
     const buttons = {};
@@ -301,6 +305,7 @@ async function settle(page) {
 }
 
 async function open(browser, url, viewport) {
+  // A browser, or one of its contexts.
   const page = await browser.newPage();
   page.on("console", message => { if (message.type() === "error") say(`console: ${message.text()}`); });
   page.on("pageerror", error => say(`page error: ${error.message}`));
@@ -661,6 +666,53 @@ async function phone(browser) {
   await page.close();
 }
 
+// A browser window smaller than the lesson's, as on a netbook: the whole
+// window is seen, scaled down, with nothing to scroll, and clicks on the
+// picture (no screen reader's mirror in the way) reach the buttons under them.
+async function smallWindow(browser) {
+  const viewport = { width: 1000, height: 460, deviceScaleFactor: 1 };
+  const { page } = await open(browser, siteUrl, viewport);
+  const box = await page.evaluate(() => {
+    const b = document.getElementById("frame").getBoundingClientRect();
+    const s = document.scrollingElement;
+    // The window's own corners, drawn.
+    const corners = window.lessonPixels([[b.left + 2, b.top + 2], [b.right - 3, b.bottom - 3]]);
+    return { left: b.left, top: b.top, right: b.right, bottom: b.bottom, scrollWidth: s.scrollWidth, scrollHeight: s.scrollHeight, corners };
+  });
+  check(box.left >= 0 && box.top >= 0 && box.right <= viewport.width && box.bottom <= viewport.height &&
+        box.scrollWidth <= viewport.width && box.scrollHeight <= viewport.height && box.corners.every(Boolean),
+        `a ${viewport.width} x ${viewport.height} browser window shows the whole window, drawn to its corners, with nothing to scroll (${JSON.stringify(box)})`);
+  await enableScreenReader(page);
+  const where = await layout(page);
+  await page.reload({ waitUntil: "load" });
+  await firstFrame(page);
+  const want = expectedRun();
+  for (const [step, button] of ["Start", "Next"].entries()) {
+    await click(page, where.buttons[button]);
+    await settle(page);
+    const lit = (await seen(page, where)).lit;
+    check(lit.length === 1 && lit[0] === want[step].lit,
+          `in a ${viewport.width} x ${viewport.height} window, a click on ${button} presses it: line ${want[step].lit} lit (seen ${lit.join(",") || "none"})`);
+  }
+  await page.screenshot({ path: path.join(outDir, "web-small.png") });
+  await page.close();
+}
+
+// The page opened in a browser that is already running, as a class opens the
+// teacher's link: each time in a new private context, with nothing of the page
+// cached and its own renderer, so that only the browser's start is left out.
+async function firstFrameAgain(browser) {
+  const times = [];
+  for (let k = 0; k < 5; ++k) {
+    const privateContext = await browser.createBrowserContext();
+    const { frameAt } = await open(privateContext, siteUrl);
+    times.push(Math.round(frameAt));
+    await privateContext.close();
+  }
+  times.sort((a, b) => a - b);
+  figure(`first frame in a browser already running, 5 times in a new private context: median ${times[2]} ms (${times.join(", ")})`);
+}
+
 // LESSON_PARTS (say "keys copy") runs only those parts.
 const parts = process.env.LESSON_PARTS?.split(" ");
 const part = name => !parts || parts.includes(name);
@@ -720,6 +772,10 @@ async function run(name) {
       await phone(browser);
     if (part("nowasm"))
       await withoutWebAssembly(browser);
+    if (part("small"))
+      await smallWindow(browser);
+    if (part("again"))
+      await firstFrameAgain(browser);
     context = `${name} ${await browser.version()}, one file`;
     const single = await open(browser, pathToFileURL(path.resolve(singleFile)).href);
     figure(`first frame ${Math.round(single.frameAt)} ms after navigation from file://`);
