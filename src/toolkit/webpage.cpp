@@ -44,11 +44,17 @@ val MakeLiveRegion()
 }
 
 // Each announcement is a new line of the region, so that one said twice in a
-// row is still read twice; the oldest lines go.
+// row is still read twice; the oldest lines go. A screen reader may skip a
+// line whose text equals the one before it (the same number drawn twice), so
+// such a line differs by a zero-width space that is not spoken.
 void AddToLiveRegion(val region, const QString &text)
 {
+    std::string words = Utf8(text);
+    const val last = region["lastElementChild"];
+    if (!last.isNull() && last["textContent"].as<std::string>() == words)
+        words += "\u200B";
     val line = Document().call<val>("createElement", std::string("p"));
-    line.set("textContent", Utf8(text));
+    line.set("textContent", words);
     region.call<void>("appendChild", line);
     while (region["childElementCount"].as<int>() > liveRegionSize)
         region.call<void>("removeChild", region["firstElementChild"]);
