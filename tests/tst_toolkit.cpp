@@ -1,4 +1,5 @@
 #include "lesson.h"
+#include "repaintnow.h"
 #include "toolkit/tbitbtn.h"
 #include "toolkit/tbitbtn_p.h"
 #include "toolkit/tdocklayout.h"
@@ -7,12 +8,14 @@
 #include "toolkit/tform.h"
 #include "toolkit/tform_p.h"
 #include "toolkit/tlabel.h"
+#include "toolkit/tmemo.h"
 #include "toolkit/tpanel.h"
 #include "toolkit/ttimer.h"
 #include "toolkit/ttimer_p.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -33,6 +36,8 @@ private slots:
     void bevelsAsQtDrawsThem();
     void labelSizesToText_data();
     void labelSizesToText();
+    void scrollBarRepaintsForItsSliderOnly_data();
+    void scrollBarRepaintsForItsSliderOnly();
     void timerEnablingDoesNotRestart();
     void timerDisablingStopsCountdown();
     void timerTicksWhileEnabled();
@@ -224,6 +229,61 @@ void tst_Toolkit::labelSizesToText()
     label.setCaption(text + text);
     QCOMPARE(label.height(), height);
     QCOMPARE(label.width(), TextWidth(label.font(), text + text));
+}
+
+void tst_Toolkit::scrollBarRepaintsForItsSliderOnly_data()
+{
+    QTest::addColumn<int>("linesBefore");
+    QTest::addColumn<int>("linesAfter");
+    QTest::addColumn<bool>("sliderChanges");
+
+    // The memo shows four lines; its page step is the lines it shows.
+    QTest::newRow("a line added within the page") << 1 << 2 << false;
+    QTest::newRow("cleared within the page") << 2 << 0 << false;
+    QTest::newRow("lines added beyond the page") << 1 << 12 << true;
+}
+
+void tst_Toolkit::scrollBarRepaintsForItsSliderOnly()
+{
+    QFETCH(int, linesBefore);
+    QFETCH(int, linesAfter);
+    QFETCH(bool, sliderChanges);
+
+    const auto lines = [](int count) {
+        QStringList numbered;
+        for (int k = 1; k <= count; ++k)
+            numbered.append(QString::number(k));
+        return numbered;
+    };
+    TMemo memo(nullptr);
+    memo.setFont(MakeFont(QStringLiteral("Courier New"), 27, true));
+    memo.setScrollBars(TScrollStyle::ssVertical);
+    memo.resize(200, 4 * QFontMetrics(memo.font()).lineSpacing() + 12);
+    memo.setLines(lines(linesBefore));
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    RepaintNow(memo);
+    QScrollBar *bar = memo.verticalScrollBar();
+    const int pageStep = bar->pageStep();
+    const QImage before = bar->grab().toImage();
+
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    bar->installEventFilter(&counter);
+    memo.setLines(lines(linesAfter));
+    RepaintNow(memo);
+    bar->removeEventFilter(&counter);
+
+    QVERIFY(bar->pageStep() != pageStep);
+    QCOMPARE(counter.paints > 0, sliderChanges);
+    QCOMPARE(bar->grab().toImage() != before, sliderChanges);
 }
 
 void tst_Toolkit::timerEnablingDoesNotRestart()

@@ -1,7 +1,7 @@
 #include "tmemo.h"
+#include "tscrollbar.h"
 
 #include <QEvent>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -12,8 +12,8 @@ TMemo::TMemo(QWidget *parent)
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setUndoRedoEnabled(false);
     setFocusPolicy(Qt::StrongFocus);
-    for (QScrollBar *bar : {verticalScrollBar(), horizontalScrollBar()})
-        bar->setAutoFillBackground(true);
+    setVerticalScrollBar(new TScrollBar(Qt::Vertical));
+    setHorizontalScrollBar(new TScrollBar(Qt::Horizontal));
 }
 
 void TMemo::setScrollBars(TScrollStyle style)
