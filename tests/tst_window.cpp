@@ -10,6 +10,7 @@
 #include "toolkit/ttabsheet.h"
 #include "toolkit/textmetrics.h"
 #include "toolkit/ttimer.h"
+#include "toolkit/ttimer_p.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -559,10 +560,10 @@ void tst_Window::startState()
     QCOMPARE(form->z_i->caption(), Lesson::noValue);
     QCOMPARE(form->z_a->caption(), Lesson::noValue);
     QCOMPARE(form->mOut->toPlainText(), QString());
-    QCOMPARE(form->mOut->color(), clCream);
+    QCOMPARE(BackgroundOf(form->mOut->viewport()), QColor(clCream));
 
     QCOMPARE(f->buttons(), idleButtons);
-    QCOMPARE(form->Timer1->enabled(), false);
+    QCOMPARE(TTimerTestAccess::countdowns(*form->Timer1), 0);
 
     for (TLabel *label : {form->Label1, form->Label2, form->Label3, form->Label8})
         QVERIFY2(!label->isEnabled(), qPrintable(label->objectName()));
