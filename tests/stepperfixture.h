@@ -316,7 +316,7 @@ public:
     TBitBtn *button(const QString &caption) const
     {
         for (TBitBtn *b : buttonRow())
-            if (b->caption() == caption)
+            if (b->text() == caption)
                 return b;
         return nullptr;
     }

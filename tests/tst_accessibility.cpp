@@ -89,7 +89,7 @@ public:
         } else if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
             auto *button = qobject_cast<TBitBtn *>(watched);
             heardInOrder.append(QStringLiteral("focus: ")
-                                + (button ? button->caption() : QString::fromLatin1(watched->metaObject()->className())));
+                                + (button ? button->text() : QString::fromLatin1(watched->metaObject()->className())));
         }
         return false;
     }
