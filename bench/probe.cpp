@@ -162,7 +162,7 @@ int cadence(TForm1 &form, int runs)
         lastEnd = clock.nsecsElapsed();
         loop.exec();
         whole.append(lastEnd - pressed);
-        if (form.bbStart->isEnabled() == false || form.Timer1->enabled())
+        if (form.bbStart->isEnabled() == false || TTimerTestAccess::countdowns(*form.Timer1) != 0)
             return 1; // the run did not end where it should
     }
     print("interval-ns", intervals);

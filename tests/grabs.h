@@ -77,7 +77,7 @@ inline QRect InkExtent(const QImage &image, const QRect &logical)
 inline Picture GlyphOf(const TBitBtn *button, qreal ratio)
 {
     const QString density = ratio > 1 ? QStringLiteral("@2x") : QString();
-    return glyphPicture(QStringLiteral(":/glyphs/%1%2.xpm").arg(button->caption().toLower(), density),
+    return glyphPicture(QStringLiteral(":/glyphs/%1%2.xpm").arg(button->text().toLower(), density),
                         button->isEnabled());
 }
 

@@ -95,6 +95,17 @@ inline Picture glyphPicture(const QString &resource, bool enabled)
     return {enabled ? picture : DisabledGlyph(picture)};
 }
 
+// The colours a widget is painted in, as its palette gives them to its
+// painting: its background and its text.
+inline QColor BackgroundOf(const QWidget *widget)
+{
+    return widget->palette().color(widget->backgroundRole());
+}
+inline QColor TextColourOf(const QWidget *widget)
+{
+    return widget->palette().color(widget->foregroundRole());
+}
+
 using Button = StepperModel::Button;
 using Mark = StepperModel::Mark;
 
@@ -305,7 +316,7 @@ public:
     TBitBtn *button(const QString &caption) const
     {
         for (TBitBtn *b : buttonRow())
-            if (b->caption() == caption)
+            if (b->text() == caption)
                 return b;
         return nullptr;
     }
@@ -444,26 +455,26 @@ public:
         const int countdowns = TTimerTestAccess::countdowns(*form.Timer1);
         expect(countdowns <= 1, QStringLiteral("%1 countdowns pending").arg(countdowns));
         differs(countdowns == 1, model.countdownPending(), "countdown pending");
-        differs(form.Timer1->enabled(), model.countdownPending(), "Timer1 enabled");
         differs(TForm1TestAccess::automatic(form), model.automatic(), "Auto");
         differs(TForm1TestAccess::nextStep(form), model.nextStep(), "NextStep");
         differs(form.x_i, model.i(), "x_i");
         differs(form.x_a, model.a(), "x_a");
 
+        // Code that no run has coloured yet is in the theme's text colour,
+        // which must stay legible on the line's own background.
         const QList<TLabel *> &lines = TForm1TestAccess::codeLines(form);
-        const TColor untouched = clWindowText();
         for (int k = 0; k < lines.size(); ++k) {
             const int line = k + 1;
-            const TColor background = line == model.highlightedLine() ? clYellow : clWhite;
-            TColor text = clBlack;
+            const QColor background = BackgroundOf(lines.at(k));
+            const QColor text = TextColourOf(lines.at(k));
+            expect(background == QColor(line == model.highlightedLine() ? clYellow : clWhite),
+                   QStringLiteral("line %1 background %2").arg(line).arg(background.name()));
+            bool shown = text == QColor(clBlack);
             if (model.codeText() == StepperModel::CodeText::Untouched)
-                text = untouched;
+                shown = text != QColor(clBlue) && ContrastRatio(text, background) >= 4.5;
             else if (model.codeText() == StepperModel::CodeText::Loop && line >= 6 && line <= 10)
-                text = clBlue;
-            expect(lines.at(k)->color() == background,
-                   QStringLiteral("line %1 background %2").arg(line).arg(lines.at(k)->color().name()));
-            expect(lines.at(k)->fontColor() == text,
-                   QStringLiteral("line %1 text %2").arg(line).arg(lines.at(k)->fontColor().name()));
+                shown = text == QColor(clBlue);
+            expect(shown, QStringLiteral("line %1 text %2").arg(line).arg(text.name()));
         }
 
         const std::pair<CellSeen, StepperModel::Cell> cells[] = {{now.i, model.cellI()}, {now.a, model.cellA()}};
@@ -500,9 +511,9 @@ public:
             now.buttons += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
         const QList<TLabel *> &lines = TForm1TestAccess::codeLines(form);
         for (int k = 0; k < lines.size(); ++k) {
-            if (lines.at(k)->color() == clYellow)
+            if (BackgroundOf(lines.at(k)) == QColor(clYellow))
                 now.line = now.line == 0 ? k + 1 : -1;
-            if (lines.at(k)->fontColor() == clBlue)
+            if (TextColourOf(lines.at(k)) == QColor(clBlue))
                 now.blue.append(k + 1);
         }
         now.i = cell(form.z_i);
@@ -529,11 +540,12 @@ public:
     static CellSeen cell(const TPanel *cell)
     {
         std::optional<Mark> mark;
-        if (cell->color() == clYellow)
+        const QColor colour = BackgroundOf(cell);
+        if (colour == QColor(clYellow))
             mark = Mark::Written;
-        else if (cell->color() == readColor)
+        else if (colour == QColor(readColor))
             mark = Mark::Read;
-        else if (cell->color() == clInfoBk())
+        else if (colour == QColor(clInfoBk()))
             mark = Mark::Normal;
         return {cell->caption(), mark};
     }

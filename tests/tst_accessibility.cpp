@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Learner;
@@ -88,7 +89,7 @@ public:
         } else if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
             auto *button = qobject_cast<TBitBtn *>(watched);
             heardInOrder.append(QStringLiteral("focus: ")
-                                + (button ? button->caption() : QString::fromLatin1(watched->metaObject()->className())));
+                                + (button ? button->text() : QString::fromLatin1(watched->metaObject()->className())));
         }
         return false;
     }
@@ -436,10 +437,12 @@ void tst_Accessibility::taskLineAnnouncedWhenActive()
 void tst_Accessibility::announcementsKeepTheirText()
 {
     TAnnouncer *announcer = TForm1TestAccess::announcer(f->form);
+    QSignalSpy announced(announcer, &TAnnouncer::announced);
     const QStringList parts = {"one", "two", "three", "four"};
     for (const QString &part : parts) {
         announcer->say(part);
-        QTRY_COMPARE(announcer->text(), part);
+        QTRY_COMPARE(announced.size(), parts.indexOf(part) + 1);
+        QCOMPARE(announced.last().first().toString(), part);
     }
     QCOMPARE(f->said(), parts);
     for (int k = 0; k < parts.size(); ++k)

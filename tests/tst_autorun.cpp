@@ -123,7 +123,6 @@ void tst_AutoRun::countdownStartsWhenTheStepHasEnded()
     const int remaining = TTimerTestAccess::timer(*f->form.Timer1).remainingTime();
     const qint64 taken = sinceTick.elapsed();
     QCOMPARE(f->highlighted(), 8);
-    QVERIFY(f->form.Timer1->enabled());
     QVERIFY2(remaining >= 1000 - taken - 1,
              qPrintable(QStringLiteral("%1 ms left %2 ms after the tick").arg(remaining).arg(taken)));
     QCOMPARE(TTimerTestAccess::countdowns(*f->form.Timer1), 1);

@@ -79,7 +79,7 @@ void tst_Cells::markCell()
     for (TPanel *cell : {form->z_i, form->z_a}) {
         A::MarkCell(*form, cell, before);
         A::MarkCell(*form, cell, mode);
-        QCOMPARE(cell->color(), color);
+        QCOMPARE(BackgroundOf(cell), QColor(color));
         QCOMPARE(cell->caption(), Lesson::noValue);
     }
 }
@@ -141,9 +141,9 @@ void tst_Cells::showCellValue()
     A::MarkCell(*form, form->z_i, before);
     A::ShowCellValue(*form, form->z_i, text, markWritten);
     QCOMPARE(form->z_i->caption(), text);
-    QCOMPARE(form->z_i->color(), color);
+    QCOMPARE(BackgroundOf(form->z_i), QColor(color));
     QCOMPARE(form->z_a->caption(), Lesson::noValue);
-    QCOMPARE(form->z_a->color(), clInfoBk());
+    QCOMPARE(BackgroundOf(form->z_a), QColor(clInfoBk()));
 }
 
 void tst_Cells::screen_data()

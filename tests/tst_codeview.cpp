@@ -5,6 +5,7 @@
 #include "toolkit/tmemo.h"
 #include "toolkit/tpanel.h"
 
+#include <QApplication>
 #include <QTest>
 
 
@@ -46,8 +47,8 @@ void tst_CodeView::builtFromCopyText()
         QCOMPARE(line->caption(), program.at(k));
         QCOMPARE(line->font().pixelSize(), 24);
         QVERIFY(line->font().bold());
-        QCOMPARE(line->color(), clWhite);
-        QCOMPARE(line->fontColor(), clWindowText());
+        QCOMPARE(BackgroundOf(line), QColor(clWhite));
+        QCOMPARE(TextColourOf(line), QApplication::palette().color(QPalette::WindowText));
         // Stacked from the top of the code column, each as wide as the column.
         QCOMPARE(line->geometry(), QRect(0, top, form->CodePanel->width(), 29));
         top += line->height();
@@ -62,12 +63,12 @@ void tst_CodeView::numbersStandLevelWithLines()
     for (int k = 0; k < numbers.size(); ++k) {
         TLabel *number = numbers.at(k);
         QCOMPARE(number->caption(), QString::number(k + 1));
-        QCOMPARE(number->fontColor(), Lesson::lineNumberColor);
+        QCOMPARE(TextColourOf(number), QColor(Lesson::lineNumberColor));
         QCOMPARE(number->font(), lines.at(k)->font());
         QCOMPARE(number->y(), lines.at(k)->y());
         QCOMPARE(number->height(), lines.at(k)->height());
         QCOMPARE(number->width(), form->NPanel->width());
-        QCOMPARE(number->color(), clWhite);
+        QCOMPARE(BackgroundOf(number), QColor(clWhite));
     }
 
     // Right-justified: the digits end at the gap, not at the column's left edge.
@@ -108,9 +109,9 @@ void tst_CodeView::highlightLine()
     A::HighlightLine(*form, line);
     const QList<TLabel *> &lines = A::codeLines(*form);
     for (int k = 0; k < lines.size(); ++k)
-        QCOMPARE(lines.at(k)->color(), k + 1 == highlighted ? clYellow : clWhite);
+        QCOMPARE(BackgroundOf(lines.at(k)), QColor(k + 1 == highlighted ? clYellow : clWhite));
     for (TLabel *number : numberLabels())
-        QCOMPARE(number->color(), clWhite);
+        QCOMPARE(BackgroundOf(number), QColor(clWhite));
 }
 
 void tst_CodeView::colorCodeLines_data()
@@ -135,9 +136,9 @@ void tst_CodeView::colorCodeLines()
     A::ColorCodeLines(*form, set);
     const QList<TLabel *> &lines = A::codeLines(*form);
     for (int k = 0; k < lines.size(); ++k)
-        QCOMPARE(lines.at(k)->fontColor(), blue.contains(k + 1) ? clBlue : clBlack);
+        QCOMPARE(TextColourOf(lines.at(k)), QColor(blue.contains(k + 1) ? clBlue : clBlack));
     for (TLabel *number : numberLabels())
-        QCOMPARE(number->fontColor(), Lesson::lineNumberColor);
+        QCOMPARE(TextColourOf(number), QColor(Lesson::lineNumberColor));
 }
 
 void tst_CodeView::highlightAndColourAreIndependent()
@@ -145,16 +146,16 @@ void tst_CodeView::highlightAndColourAreIndependent()
     A::ColorCodeLines(*form, {6, 7, 8, 9, 10});
     A::HighlightLine(*form, 8);
     TLabel *line8 = A::codeLines(*form).at(7);
-    QCOMPARE(line8->color(), clYellow);
-    QCOMPARE(line8->fontColor(), clBlue);
+    QCOMPARE(BackgroundOf(line8), QColor(clYellow));
+    QCOMPARE(TextColourOf(line8), QColor(clBlue));
 
     A::HighlightLine(*form, 0);
-    QCOMPARE(line8->color(), clWhite);
-    QCOMPARE(line8->fontColor(), clBlue);
+    QCOMPARE(BackgroundOf(line8), QColor(clWhite));
+    QCOMPARE(TextColourOf(line8), QColor(clBlue));
     A::ColorCodeLines(*form, {});
     A::HighlightLine(*form, 8);
-    QCOMPARE(line8->color(), clYellow);
-    QCOMPARE(line8->fontColor(), clBlack);
+    QCOMPARE(BackgroundOf(line8), QColor(clYellow));
+    QCOMPARE(TextColourOf(line8), QColor(clBlack));
 }
 
 QTEST_MAIN(tst_CodeView)

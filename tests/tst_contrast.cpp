@@ -13,7 +13,9 @@
 // Every text the learner reads stays legible in the desktop's theme: after
 // Start, Next, Next the contrast of each text against the background it is
 // drawn on, measured from a grab's pixels, is at least 4.5:1 (the embossed
-// disabled captions at least the 2.30:1 they have in the light theme). Run on
+// disabled captions at least the 2.30:1 they have in the light theme), and so
+// is the program's code before any run has coloured it, when it is still in
+// the theme's own text colour on the code's white. Run on
 // the offscreen platform it checks Qt's light palette and a dark palette set
 // directly; run with a desktop theme (QT_QPA_PLATFORMTHEME=gtk3 and a dark
 // GTK_THEME on an X server) it checks the palette that theme gives.
@@ -155,6 +157,7 @@ void tst_Contrast::cleanup()
 void tst_Contrast::legible_data()
 {
     QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<Script>("script");
     QTest::addColumn<TextArea>("area");
     QTest::addColumn<bool>("embossed");
     QTest::addColumn<double>("minimum");
@@ -177,26 +180,34 @@ void tst_Contrast::legible_data()
         {"button Stop", buttonCaption<&TForm1::bbStop>},
         {"button Pause", buttonCaption<&TForm1::bbPauseAuto>},
     };
-    [&texts]<int... index>(std::integer_sequence<int, index...>) {
-        (texts.append({QStringLiteral("code line %1").arg(index + 1), codeLineText<index>}), ...);
+    QList<QPair<QString, TextArea>> code;
+    [&code]<int... index>(std::integer_sequence<int, index...>) {
+        (code.append({QStringLiteral("code line %1").arg(index + 1), codeLineText<index>}), ...);
     }(std::make_integer_sequence<int, 11>{});
+    texts += code;
     const QList<QPair<QString, TextArea>> embossed = {
         {"Label1", widgetText<&TForm1::Label1>},
         {"Label2", widgetText<&TForm1::Label2>},
         {"Label3", widgetText<&TForm1::Label3>},
         {"Label8", widgetText<&TForm1::Label8>},
     };
+    const Script started{Learner::Start, Learner::Next * 2};
     for (const auto &[name, palette] : std::as_const(palettes)) {
         for (const auto &[text, area] : std::as_const(texts))
-            QTest::newRow(qPrintable(name + QLatin1String(": ") + text)) << palette << area << false << 4.5;
+            QTest::newRow(qPrintable(name + QLatin1String(": ") + text)) << palette << started << area << false << 4.5;
         for (const auto &[label, area] : embossed)
-            QTest::newRow(qPrintable(name + QLatin1String(": embossed ") + label)) << palette << area << true << 2.30;
+            QTest::newRow(qPrintable(name + QLatin1String(": embossed ") + label))
+                << palette << started << area << true << 2.30;
+        for (const auto &[text, area] : std::as_const(code))
+            QTest::newRow(qPrintable(name + QLatin1String(": before a run, ") + text))
+                << palette << Script{} << area << false << 4.5;
     }
 }
 
 void tst_Contrast::legible()
 {
     QFETCH(QPalette, palette);
+    QFETCH(Script, script);
     QFETCH(TextArea, area);
     QFETCH(bool, embossed);
     QFETCH(double, minimum);
@@ -204,8 +215,8 @@ void tst_Contrast::legible()
     QApplication::setPalette(palette);
     StepperFixture f;
     QVERIFY(f.show());
-    QCOMPARE(f.run({Learner::Start, Learner::Next * 2}), QString());
-    QCOMPARE(f.buttons(), manualButtons);
+    QCOMPARE(f.run(script), QString());
+    QCOMPARE(f.buttons(), script.events.isEmpty() ? idleButtons : manualButtons);
     const QImage image = f.form.grab().toImage();
     const QRect shown = area(f.form);
     QVERIFY2(!shown.isEmpty(), "the text was not found");

@@ -82,7 +82,7 @@ QString tst_Keyboard::focused() const
     if (!widget)
         return QStringLiteral("nothing");
     if (auto *button = qobject_cast<TBitBtn *>(widget))
-        return button->caption();
+        return button->text();
     return QString::fromLatin1(widget->metaObject()->className());
 }
 

@@ -79,7 +79,7 @@ void tst_Stepper::manualRun()
     const QStringList expected = printed ? QStringList{screenFields(drawn.mid(0, printed))} : QStringList{};
     QCOMPARE(f->screen(), expected);
     QCOMPARE(f->buttons(), manualButtons);
-    QVERIFY(!f->form.Timer1->enabled());
+    QCOMPARE(TTimerTestAccess::countdowns(*f->form.Timer1), 0);
 }
 
 // A whole manual run; the numbers it drew.
@@ -131,7 +131,7 @@ void tst_Stepper::afterTheEnd()
     QCOMPARE(f->highlighted(), 0);
     QCOMPARE(f->blueLines(), QList<int>{});
     for (TLabel *code : TForm1TestAccess::codeLines(f->form))
-        QCOMPARE(code->fontColor(), clBlack);
+        QCOMPARE(TextColourOf(code), QColor(clBlack));
     QCOMPARE(f->seen().i, (CellSeen{Lesson::noValue, Mark::Normal}));
     QCOMPARE(f->seen().a, (CellSeen{Lesson::noValue, Mark::Normal}));
     QCOMPARE(f->buttons(), idleButtons);

@@ -295,7 +295,7 @@ void tst_Toolkit::timerEnablingDoesNotRestart()
     timer.setEnabled(true);
     QThread::msleep(400);
     timer.setEnabled(true);
-    QVERIFY(timer.enabled());
+    QCOMPARE(TTimerTestAccess::countdowns(timer), 1);
     const int remaining = TTimerTestAccess::timer(timer).remainingTime();
     QVERIFY2(remaining <= 601, qPrintable(QString::number(remaining)));
 }
@@ -307,7 +307,7 @@ void tst_Toolkit::timerDisablingStopsCountdown()
     TTimerTestAccess::timer(timer).setInterval(50);
     timer.setEnabled(true);
     timer.setEnabled(false);
-    QVERIFY(!timer.enabled());
+    QCOMPARE(TTimerTestAccess::countdowns(timer), 0);
     QTest::qWait(150);
     QCOMPARE(ticks.count(), 0);
 
@@ -336,7 +336,7 @@ void tst_Toolkit::timerTicksWhileEnabled()
     timer.setEnabled(true);
     QTRY_VERIFY(ticks.count() >= 3);
     QVERIFY(clock.elapsed() >= 60);
-    QVERIFY(timer.enabled());
+    QCOMPARE(TTimerTestAccess::countdowns(timer), 1);
 }
 
 void tst_Toolkit::glyphTransparency_data()

@@ -10,6 +10,7 @@
 #include "toolkit/ttabsheet.h"
 #include "toolkit/textmetrics.h"
 #include "toolkit/ttimer.h"
+#include "toolkit/ttimer_p.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -160,7 +161,7 @@ QString tst_Window::captionOf(const QWidget *widget)
     if (auto *panel = qobject_cast<const TPanel *>(widget))
         return panel->caption();
     if (auto *button = qobject_cast<const TBitBtn *>(widget))
-        return button->caption();
+        return button->text();
     if (auto *page = qobject_cast<const TTabSheet *>(widget))
         return page->caption();
     return {};
@@ -559,10 +560,10 @@ void tst_Window::startState()
     QCOMPARE(form->z_i->caption(), Lesson::noValue);
     QCOMPARE(form->z_a->caption(), Lesson::noValue);
     QCOMPARE(form->mOut->toPlainText(), QString());
-    QCOMPARE(form->mOut->color(), clCream);
+    QCOMPARE(BackgroundOf(form->mOut->viewport()), QColor(clCream));
 
     QCOMPARE(f->buttons(), idleButtons);
-    QCOMPARE(form->Timer1->enabled(), false);
+    QCOMPARE(TTimerTestAccess::countdowns(*form->Timer1), 0);
 
     for (TLabel *label : {form->Label1, form->Label2, form->Label3, form->Label8})
         QVERIFY2(!label->isEnabled(), qPrintable(label->objectName()));
@@ -859,14 +860,14 @@ void tst_Window::buttonFaces()
     // bearing; antialiased edges may differ by a device pixel at a higher density.
     const int inkStart = face->caption.left();
     const int glyphEnd = glyphAt.right() + 1;
-    const int bearing = leftBearing(button->font(), button->caption(), ratio);
+    const int bearing = leftBearing(button->font(), button->text(), ratio);
     const int expected = qRound(Lesson::glyphGap * ratio) + bearing;
     QVERIFY2(qAbs(inkStart - glyphEnd - expected) < ratio,
              qPrintable(QStringLiteral("ink %1 device px after the glyph, %2 expected").arg(inkStart - glyphEnd).arg(expected)));
 
     // The glyph and the caption centred together: as much room left of the
     // glyph as right of the caption's advance, an odd pixel left over on the right.
-    const int textEnd = glyphEnd + qRound((Lesson::glyphGap + TextWidth(button->font(), button->caption())) * ratio);
+    const int textEnd = glyphEnd + qRound((Lesson::glyphGap + TextWidth(button->font(), button->text())) * ratio);
     const int left = glyphAt.left();
     const int right = image.width() - textEnd;
     QVERIFY2(right - left >= 0 && right - left <= ratio, qPrintable(QStringLiteral("%1 px left, %2 right").arg(left).arg(right)));

@@ -48,11 +48,6 @@ void TAnnouncer::setOpeningText(const QString &text)
     opening = text;
 }
 
-QString TAnnouncer::text() const
-{
-    return ring.at(last)->text();
-}
-
 bool TAnnouncer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parent() && event->type() == QEvent::WindowActivate && !opening.isEmpty()) {

@@ -27,7 +27,6 @@ public:
     void sayWhere(const QString &place);
     void sayFirst(const QString &part);
     void setOpeningText(const QString &text);
-    QString text() const;
 
 signals:
     void announced(const QString &text);

@@ -36,7 +36,6 @@ public:
     explicit TBitBtn(QWidget *parent);
 
     void setCaption(const QString &caption);
-    QString caption() const { return text(); }
     void setGlyph(const QString &resource);
     void pressForKey();
     void handFocusLater(TBitBtn *next, int msec);

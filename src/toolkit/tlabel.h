@@ -26,9 +26,7 @@ public:
     void setAutoSize(bool on);
     void setTransparent(bool on);
     void setColor(const TColor &color);
-    TColor color() const { return fill; }
     void setFontColor(const TColor &color);
-    TColor fontColor() const { return textColor; }
     void setAlignment(TAlignment alignment);
 
     QSize sizeHint() const override;

@@ -35,11 +35,6 @@ void TMemo::setColor(const TColor &color)
     applyColors();
 }
 
-TColor TMemo::color() const
-{
-    return base;
-}
-
 void TMemo::applyColors()
 {
     QPalette p;

@@ -27,7 +27,6 @@ public:
     void setScrollBars(TScrollStyle style);
     void setWordWrap(bool on);
     void setColor(const TColor &color);
-    TColor color() const;
 
     QStringList lines() const;
     void setLines(const QStringList &lines);

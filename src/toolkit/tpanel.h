@@ -28,11 +28,9 @@ public:
     void setBorderWidth(int width);
     void setParentBackground(bool on);
     void setColor(const TColor &color);
-    TColor color() const { return fill; }
     void setCaption(const QString &text);
     QString caption() const { return text; }
     void setFontColor(const TColor &color);
-    TColor fontColor() const { return textColor; }
 
     // The colour that shows behind the panel's children: its own, or when it
     // lets its parent's background show, the parent's.

@@ -20,8 +20,3 @@ void TTimer::setEnabled(bool on)
     else
         timer->stop();
 }
-
-bool TTimer::enabled() const
-{
-    return timer->isActive();
-}

@@ -16,7 +16,6 @@ public:
     explicit TTimer(QObject *parent);
 
     void setEnabled(bool on);
-    bool enabled() const;
 
 signals:
     void tick();

@@ -53,12 +53,27 @@ DEADLINE = 90.0  # seconds for anything to happen on a loaded machine
 QUIET = 3.0      # seconds in which a paused or stopped run must say nothing
 END_HEARD_WITHIN = 5.0  # seconds after an automatic run's end
 
-TITLE = "Циклы со счетчиком. Случайные числа."
-TASK = "Задание: вывести на экран 10 случайных чисел от 0 до 99."
+
+def lesson_texts():
+    """What the learner reads in the window, by name, as tests/lesson-texts
+    holds it for every check outside C++."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "lesson-texts")
+    texts = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            name, sep, text = line.rstrip("\n").partition("=")
+            if sep and not name.startswith("#"):
+                texts[name] = text
+    return texts
+
+
+TEXTS = lesson_texts()
+TITLE = TEXTS["title"]
+TASK = TEXTS["task"]
+END = TEXTS["closing"]
 LOOP = "i = {i}. Строка 6: for i := 1 to 10 do"
 DRAW = r"a = (\d{1,2})\. Строка 8: a := random\(100\)"
 PRINT = "Экран: {a}. прочитано a = {a}. Строка 9: write(a:3)"
-END = "Программа закончена..."
 CAPTIONS = ("Start", "Next", "Stop", "Auto", "Pause")
 
 # Orca as installed, with three changes for a check on a shared machine: its
