@@ -171,11 +171,13 @@ def tab_to(speech, wanted):
     return False, said
 
 
-def button_by_browse_mode(speech, words, wanted):
-    """Orca's own way to a button of a page: browse mode (Orca+A, when the
-    focus is in the program's keyboard input) and B, next button."""
+def button_by_browse_mode(speech, opened, wanted):
+    """Orca's own way to a button of a page: browse mode (Orca+A, when Orca
+    said last, since the page opened at `opened` in its speech, that it is
+    in focus mode) and B, next button."""
     said = said_within(speech, 0.1)
-    if "Focus mode" in speech.spoken[-4:] and "Browse mode" not in speech.spoken[-1:]:
+    modes = [line for line in speech.spoken[opened:] if line in ("Focus mode", "Browse mode")]
+    if modes and modes[-1] == "Focus mode":
         key("Insert+a")
         said += said_within(speech, QUIET)
     for _ in range(TABS_TO_REACH):
@@ -250,6 +252,7 @@ def follow(session, server, name, faults):
     check shows every fault."""
     speech = session.speech
     speech.catch_up()
+    opened = len(speech.spoken)
     command, extra_env, name_ends = BROWSERS[name](os.path.join(session.home, "profile-" + name), server.url)
     env = dict(session.env, **extra_env)
     print("In %s:" % name)
@@ -269,7 +272,7 @@ def follow(session, server, name, faults):
     print("  %-24s %s" % ("Tab:", " | ".join(said)))
     if not reached:
         fault("Tab does not reach the screen-reader button (Orca said %r)" % said)
-        print("  %-24s %s" % ("Orca's B instead:", " | ".join(button_by_browse_mode(speech, words, button))))
+        print("  %-24s %s" % ("Orca's B instead:", " | ".join(button_by_browse_mode(speech, opened, button))))
     key("space")
     said = said_within(speech, QUIET)
     print("  %-24s %s" % ("Space on it:", " | ".join(said) or "nothing"))
