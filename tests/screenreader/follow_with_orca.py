@@ -28,10 +28,11 @@ is behind: there the closing line must still come, whole), and the focus must
 be on the button the row names. How long after the program
 announced the end Orca spoke it is printed for each end, read from the AT-SPI
 bus (which a passive monitor records) and from Orca's log, and it must be at
-most 2 s more than Orca was behind just before, on the last number printed
-or on the key that ended the run: on a loaded machine Orca falls behind
-every step alike (8.7 s at a load of 40 on 8 cores), and what the end must
-not add is its own wait, behind Orca's words about the focus or a tooltip.
+most 2 s more than Orca was behind on the announcement before it (from the
+program's notification named on the bus to Orca speaking it): on a loaded
+machine Orca falls behind every step alike (12.8 s at a load of 40 on 8
+cores), and what the end must not add is its own wait, behind Orca's words
+about the focus or a tooltip.
 
 When Orca stays silent, the check says what it waited on: Orca's last log
 lines, whether speech-dispatcher and its module still answer, what the program
@@ -48,8 +49,8 @@ import sys
 import time
 import wave
 
-from orca_session import (CAPTIONS, DEADLINE, END, PRESSED, QUIET, TASK, TITLE, Failure, Session,
-                          Steps, expect, key, start, stop)
+from orca_session import (CAPTIONS, DEADLINE, END, QUIET, TASK, TITLE, Failure, Session, Steps,
+                          expect, key, start, stop)
 
 END_HEARD_WITHIN = 5.0  # seconds after an automatic run's end, for all Orca was given
 END_HEARD_AFTER = 2.0   # seconds after the end that announced it, for the closing line
@@ -268,49 +269,36 @@ def focus_words(line):
 KEY_ECHO = re.compile(r"(space|Tab|Pause|Control|F\d+|KP_\w+) ?")
 
 
-def orca_behind(session, phase_began, announced_at, spoken_at):
-    """How far behind Orca was just before the end, on the later of: the
-    last number the program printed before it (from its insertion on the
-    screen to Orca speaking it) and the key that ended the run (from its
-    press to Orca's echo of it); (seconds, on what), or None."""
+def orca_behind(session, phase_began, end_index, announced_at):
+    """How far behind Orca was on the program's announcement before the end
+    (from its notification named on the bus to Orca speaking it), and what
+    that was; None where it is not known."""
     speech = session.speech
-    known = []
-    printed = [(at, text.strip()) for at, text in session.bus.insertions(phase_began)
-               if at < announced_at and text.strip().isdigit()]
-    if printed:
-        at, number = printed[-1]
-        for k in range(speech.read - 2, -1, -1):
-            line, said_at = speech.spoken[k], speech.times[k]
-            if said_at is None or said_at < phase_began:
-                break
-            text = line[len("notification "):]
-            if line.startswith("notification ") and (WORDS.number_printed(text) and
-                                                     WORDS.number_printed(text).group(1) == number
-                                                     or text.startswith("Экран: %s." % number)):
-                known.append((at, said_at - at, "the number %s printed" % number))
-                break
-    pressed = [(name, at) for name, at in PRESSED if phase_began <= at < spoken_at]
-    if pressed:
-        name, at = pressed[-1]
-        echo_at = next((said_at for line, said_at in zip(speech.spoken, speech.times)
-                        if said_at and said_at >= at and KEY_ECHO.fullmatch(line)), None)
-        if echo_at:
-            known.append((at, echo_at - at, "the key %s" % name))
-    if not known:
+    announced = session.bus.announced(phase_began)
+    if len(announced) < 2:
         return None
-    _, behind, what = max(known)
-    return behind, what
+    # The end's own announcement is the one nearest the closing line.
+    own = min(range(len(announced)), key=lambda k: abs(announced[k] - announced_at))
+    if own == 0:
+        return None
+    for k in range(end_index - 1, -1, -1):
+        said_at = speech.times[k]
+        if said_at is None or said_at < phase_began:
+            return None
+        if speech.spoken[k].startswith("notification "):
+            return said_at - announced[own - 1], speech.spoken[k][len("notification "):]
+    return None
 
 
 def end_heard_first(session, phase_began, focus):
     """The closing line, just read, came before any words about the focus,
     and the focus words after it name the button the row expects; prints how
     soon after the program announced it Orca spoke it, and fails if that is
-    over END_HEARD_AFTER more than Orca was behind on the step or key just
-    before (Orca's own lag on a loaded machine, which the end shares with
-    every step)."""
+    over END_HEARD_AFTER more than Orca was behind just before (Orca's own
+    lag on a loaded machine, which the end shares with every step)."""
     speech = session.speech
     spoken_at = speech.last_time()
+    end_index = speech.read - 1
     # The program announces the end in the step that puts the closing line
     # on the screen.
     announced_at = session.bus.shown(END, phase_began)
@@ -328,10 +316,10 @@ def end_heard_first(session, phase_began, focus):
         raise Failure("how soon the closing line was spoken is not known (%s)"
                       % ("no time in Orca's log" if not spoken_at else "not seen on the bus"))
     delay = spoken_at - announced_at
-    behind = orca_behind(session, phase_began, announced_at, spoken_at)
+    behind = orca_behind(session, phase_began, end_index, announced_at)
     print("  %-24s %.2f s after the program announced it%s"
           % ("closing line spoken:", delay,
-             ", Orca %.2f s behind on %s" % behind if behind else ""))
+             ", Orca %.2f s behind on %r before it" % behind if behind else ""))
     if delay - max(behind[0] if behind else 0, 0) > END_HEARD_AFTER:
         raise Failure("the closing line was spoken %.2f s after the end, over %.1f s more than Orca "
                       "was behind before it (%s)" % (delay, END_HEARD_AFTER, behind))

@@ -246,11 +246,13 @@ class Speech:
 class Bus:
     """What crosses the AT-SPI bus, recorded by two passive monitors (they
     ask the program nothing): every message in dbus-monitor's one-line
-    profile form, and every change of a text with the text inserted, which
-    on the screen is what the program printed."""
+    profile form, and every change of a text with the text inserted (which
+    on the screen is what the program printed) and of an object's name
+    (which names each of the program's announcements), in full."""
 
-    TEXT_CHANGE = re.compile(r"^signal time=([\d.]+) .*member=TextChanged$")
+    SIGNAL = re.compile(r"^signal time=([\d.]+) .*path=([^;]+); interface=[^;]+; member=(\w+)$")
     VALUE = re.compile(r'^\s*variant\s+string "(.*)"$')
+    PROPERTY = re.compile(r'^\s*string "(accessible-name)"$')
 
     def __init__(self, home):
         self.profile_file = os.path.join(home, "bus.profile")
@@ -261,7 +263,8 @@ class Bus:
         for mode, path, rules in (
                 ("--profile", self.profile_file, []),
                 ("--monitor", self.changes_file,
-                 ["type='signal',interface='org.a11y.atspi.Event.Object',member='TextChanged'"])):
+                 ["type='signal',interface='org.a11y.atspi.Event.Object',member='TextChanged'",
+                  "type='signal',interface='org.a11y.atspi.Event.Object',member='PropertyChange'"])):
             out = open(path, "w", encoding="utf-8")
             self.monitors.append(subprocess.Popen(["dbus-monitor", "--address", address, mode] + rules,
                                                   env=env, stdout=out, stderr=subprocess.STDOUT,
@@ -272,30 +275,50 @@ class Bus:
         for monitor in self.monitors:
             stop(monitor, grace=5)
 
-    def insertions(self, since):
-        """The texts the program inserted into a text after `since` (seconds
-        since the epoch), in order, with when: [(time, text)]."""
+    def _changes(self, since):
+        """[(time, member, path, inserted text or property name)] after `since`."""
         found = []
         at = None
         try:
             with open(self.changes_file, encoding="utf-8", errors="replace") as f:
                 for line in f:
-                    header = self.TEXT_CHANGE.match(line)
+                    header = self.SIGNAL.match(line)
                     if header:
-                        at = float(header.group(1))
+                        at, path, member = float(header.group(1)), header.group(2), header.group(3)
                         continue
-                    value = self.VALUE.match(line)
-                    if value and at is not None and at >= since:
-                        found.append((at, value.group(1)))
+                    if at is None or at < since:
+                        continue
+                    value = self.VALUE.match(line) if member == "TextChanged" else self.PROPERTY.match(line)
+                    if value:
+                        found.append((at, member, path, value.group(1)))
                         at = None
         except FileNotFoundError:
             pass
         return found
 
+    def insertions(self, since):
+        """The texts the program inserted into a text after `since` (seconds
+        since the epoch), in order, with when: [(time, text)]."""
+        return [(at, text) for at, member, _, text in self._changes(since) if member == "TextChanged"]
+
     def shown(self, text, since):
         """When the program first inserted `text` into a text after `since`,
         or None."""
         return next((at for at, inserted in self.insertions(since) if text in inserted), None)
+
+    def announced(self, since):
+        """When the program announced something after `since`: each
+        announcement is a notification of its own, whose name the program
+        sets (a run of name changes on one object; an object's path may come
+        again for a later notification)."""
+        times = []
+        last = None
+        for at, member, path, _ in self._changes(since):
+            if member == "PropertyChange" and path != last:
+                times.append(at)
+            if member == "PropertyChange":
+                last = path
+        return times
 
     def messages(self):
         """The profile's messages: (kind, time, serial, sender, destination,
@@ -539,11 +562,7 @@ class Steps:
 
 
 
-PRESSED = []  # the keys the check pressed, with when: [(name, time)]
-
-
 def key(name):
-    PRESSED.append((name, time.time()))
     subprocess.run(["xdotool", "key", name], check=True)
 
 
