@@ -75,15 +75,23 @@ QList<val> ShadowTrees()
 }
 
 // Qt's page offers screen readers its accessibility tree behind a hidden
-// button in English; the lesson's page is in Russian.
-void NameScreenReaderButton()
+// button in English; the lesson's page is in Russian. A key pressed on that
+// button would also reach the window's own key handling above it and press
+// the window's focused button (Space on it started an automatic run), so the
+// button's keys stay with the button.
+void PrepareScreenReaderButton()
 {
+    const val keepKey = val::global("Function").new_(std::string("event"),
+                                                     std::string("event.stopPropagation();"));
     for (const val &tree : ShadowTrees()) {
         const val buttons = tree.call<val>("querySelectorAll",
                                            std::string(".hidden-visually-read-by-screen-reader"));
         const int count = buttons["length"].as<int>();
-        for (int k = 0; k < count; ++k)
+        for (int k = 0; k < count; ++k) {
             buttons[k].set("innerText", std::string("Включить чтение с экрана"));
+            for (const char *type : {"keydown", "keypress", "keyup"})
+                buttons[k].call<void>("addEventListener", std::string(type), keepKey);
+        }
     }
 }
 
@@ -166,5 +174,5 @@ void ShowInPage(QWidget *window)
         });
     }
     window->show();
-    NameScreenReaderButton();
+    PrepareScreenReaderButton();
 }

@@ -698,6 +698,28 @@ async function smallWindow(browser) {
   await page.close();
 }
 
+// The screen-reader button pressed as a screen reader's user presses it, with
+// Space on the button, in a fresh window: it must press nothing of the
+// window's (the window's focused button is Start, whose press is announced).
+async function screenReaderButtonBySpace(browser) {
+  const { page } = await open(browser, siteUrl);
+  const announcements = () => document.getElementById("lesson-announcements")?.childElementCount ?? 0;
+  const before = await page.evaluate(announcements);
+  const focused = await page.evaluate(() => {
+    const button = window.lessonElements().find(e => e.classList.contains("hidden-visually-read-by-screen-reader"));
+    button?.focus();
+    return !!button && button.getRootNode().activeElement === button;
+  });
+  check(focused, "the screen-reader button takes the focus");
+  await press(page, "Space");
+  await page.waitForFunction(() => window.lessonElements().filter(e => e.tagName === "BUTTON").length >= 5, { timeout: 10000 });
+  await settle(page);
+  await new Promise(resolve => setTimeout(resolve, 500));
+  const after = await page.evaluate(announcements);
+  check(after === before, `Space on the screen-reader button turns the mirror on and presses nothing in the window (${after - before} announcements)`);
+  await page.close();
+}
+
 // The page opened in a browser that is already running, as a class opens the
 // teacher's link: each time in a new private context, with nothing of the page
 // cached and its own renderer, so that only the browser's start is left out.
@@ -774,6 +796,8 @@ async function run(name) {
       await withoutWebAssembly(browser);
     if (part("small"))
       await smallWindow(browser);
+    if (part("button"))
+      await screenReaderButtonBySpace(browser);
     if (part("again"))
       await firstFrameAgain(browser);
     context = `${name} ${await browser.version()}, one file`;
