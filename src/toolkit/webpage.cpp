@@ -76,9 +76,9 @@ QList<val> ShadowTrees()
 
 // Qt's page offers screen readers its accessibility tree behind a hidden
 // button in English; the lesson's page is in Russian. A key pressed on that
-// button would also reach the window's own key handling above it and press
-// the window's focused button (Space on it started an automatic run), so the
-// button's keys stay with the button.
+// button would also reach the window's own key handling above it, which took
+// Space for the window's focused button (Start or Auto) and so cancelled the
+// button's own press: the button's keys stay with the button.
 void PrepareScreenReaderButton()
 {
     const val keepKey = val::global("Function").new_(std::string("event"),
