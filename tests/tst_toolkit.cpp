@@ -1,5 +1,6 @@
 #include "lesson.h"
 #include "repaintnow.h"
+#include "toolkit/colors.h"
 #include "toolkit/tbitbtn.h"
 #include "toolkit/tbitbtn_p.h"
 #include "toolkit/tdocklayout.h"
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <cmath>
 #include <memory>
 #include <qdrawutil.h>
 
@@ -41,6 +43,9 @@ private slots:
     void timerEnablingDoesNotRestart();
     void timerDisablingStopsCountdown();
     void timerTicksWhileEnabled();
+    void contrastRatio_data();
+    void contrastRatio();
+    void contrastRatioOfEveryGrey();
     void glyphTransparency_data();
     void glyphTransparency();
     void disabledGlyphIsEmbossedSilhouette_data();
@@ -337,6 +342,45 @@ void tst_Toolkit::timerTicksWhileEnabled()
     QTRY_VERIFY(ticks.count() >= 3);
     QVERIFY(clock.elapsed() >= 60);
     QCOMPARE(TTimerTestAccess::countdowns(timer), 1);
+}
+
+// Contrast ratios as the published definition gives them: relative
+// luminances from linearised sRGB channels, (lighter + 0.05) / (darker + 0.05).
+// Every grey level against black (the next test) covers each channel value
+// of the curve. QColor gives its channels as floats, hence the tolerance.
+void tst_Toolkit::contrastRatio_data()
+{
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("black on white") << QColor(0, 0, 0) << QColor(255, 255, 255) << 21.0;
+    QTest::newRow("#767676 on white, the lightest grey at 4.5") << QColor(0x76, 0x76, 0x76) << QColor(255, 255, 255) << 4.542224959605253;
+    QTest::newRow("#777777 on white, just short of it") << QColor(0x77, 0x77, 0x77) << QColor(255, 255, 255) << 4.478089453577214;
+    QTest::newRow("blue on white") << QColor(0, 0, 255) << QColor(255, 255, 255) << 8.592471358428805;
+    QTest::newRow("maroon on cream") << QColor(128, 0, 0) << QColor(255, 251, 240) << 10.589589551403295;
+}
+
+void tst_Toolkit::contrastRatio()
+{
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+    QFETCH(double, expected);
+    QVERIFY2(std::abs(ContrastRatio(text, background) - expected) <= 1e-6 * expected,
+             qPrintable(QString::number(ContrastRatio(text, background), 'g', 17)));
+    QCOMPARE(ContrastRatio(background, text), ContrastRatio(text, background));
+}
+
+void tst_Toolkit::contrastRatioOfEveryGrey()
+{
+    for (int level = 0; level < 256; ++level) {
+        const double channel = level / 255.0;
+        const double linear = channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        const double expected = (linear + 0.05) / 0.05;
+        const double ratio = ContrastRatio(QColor(level, level, level), QColor(0, 0, 0));
+        QVERIFY2(std::abs(ratio - expected) <= 1e-6 * expected,
+                 qPrintable(QStringLiteral("grey %1: %2, not %3").arg(level).arg(ratio, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+    }
 }
 
 void tst_Toolkit::glyphTransparency_data()

@@ -6,14 +6,33 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
+// The fifth root of x in (0, 1], by Newton's method from 1, which falls
+// towards the root and stops where rounding no longer lets it fall. The
+// contrast of the disabled labels is needed for the first frame, and libm's
+// pow would bring its code and tables into the start-up's memory for it.
+double fifthRoot(double x)
+{
+    double root = 1.0;
+    for (;;) {
+        const double square = root * root;
+        const double next = (4.0 * root + x / (square * square)) / 5.0;
+        if (!(next < root))
+            return root;
+        root = next;
+    }
+}
+
 double relativeLuminance(const QColor &color)
 {
+    // s^2.4 is s^2 times the fifth root of s^2.
     auto linear = [](double channel) {
-        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        if (channel <= 0.04045)
+            return channel / 12.92;
+        const double s = (channel + 0.055) / 1.055;
+        return s * s * fifthRoot(s * s);
     };
     return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF())
            + 0.0722 * linear(color.blueF());
@@ -21,7 +40,7 @@ double relativeLuminance(const QColor &color)
 
 QColor mixed(const QColor &from, const QColor &to, double share)
 {
-    auto channel = [share](int a, int b) { return int(std::lround(a + (b - a) * share)); };
+    auto channel = [share](int a, int b) { return qRound(a + (b - a) * share); };
     return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()),
                   channel(from.blue(), to.blue()));
 }

@@ -5,8 +5,6 @@
 #include <QHash>
 #include <QRawFont>
 
-#include <cmath>
-
 namespace {
 
 int bigEndian16(const QByteArray &table, int offset)
@@ -29,8 +27,8 @@ TTextMetrics measure(const QFont &font)
         return metrics;
 
     const double pixels = QFontInfo(font).pixelSize();
-    const int ascent = int(std::lround(bigEndian16(os2, 74) * pixels / unitsPerEm));
-    const int descent = int(std::lround(bigEndian16(os2, 76) * pixels / unitsPerEm));
+    const int ascent = qRound(bigEndian16(os2, 74) * pixels / unitsPerEm);
+    const int descent = qRound(bigEndian16(os2, 76) * pixels / unitsPerEm);
     return {ascent, ascent + descent};
 }
 
