@@ -1,10 +1,10 @@
 #include "Unit1.h"
+#include "toolkit/tapplication.h"
 
 #ifdef Q_OS_WASM
 #include "toolkit/webpage.h"
 #endif
 
-#include <QApplication>
 #include <QStringList>
 
 #include <cstdio>
@@ -64,7 +64,7 @@ int main(int argc, char *argv[])
     if (!PlatformAskedFor(argc, argv) && OnGnomeWayland())
         qputenv("QT_QPA_PLATFORM", "xcb");
 #endif
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
 #ifdef Q_OS_WASM
     PreparePage();
 #endif
