@@ -143,7 +143,9 @@ TApplication::TApplication(int &argc, char **argv)
 
 TApplication::~TApplication()
 {
+#ifdef LESSON_ACCESSIBILITY_BUS
     delete offered;
+#endif
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
