@@ -100,7 +100,8 @@ class Answers:
     dbus-monitor sees the AT-SPI bus (it asks nothing of anyone)."""
 
     def __init__(self, address):
-        self.path = tempfile.mkstemp(prefix="keys-with-slow-reader-", suffix=".profile")[1]
+        descriptor, self.path = tempfile.mkstemp(prefix="keys-with-slow-reader-", suffix=".profile")
+        os.close(descriptor)
         with open(self.path, "w", encoding="utf-8") as out:
             self.monitor = subprocess.Popen(["dbus-monitor", "--address", address, "--profile"],
                                             stdout=out, stderr=subprocess.DEVNULL)
@@ -210,7 +211,8 @@ def main():
     env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
     for name in ("QT_QPA_PLATFORM", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY"):
         env.pop(name, None)
-    env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="keys-with-slow-reader-")
+    runtime = tempfile.TemporaryDirectory(prefix="keys-with-slow-reader-")
+    env["XDG_RUNTIME_DIR"] = runtime.name
     subprocess.run(["xset", "r", "off"], check=True)
     # What a screen reader does first: tell the desktop that one is on.
     subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
@@ -237,6 +239,7 @@ def main():
             print("Project1 said:")
             for line in out.read().splitlines()[-20:]:
                 print("   ", line)
+    runtime.cleanup()
     if failed:
         print("FAIL: %d of %d rows: %s" % (len(failed), len(ROWS), "; ".join(failed)))
         return 1
