@@ -32,7 +32,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-DEADLINE = 60.0  # seconds for anything to happen on a loaded machine
+from orca_session import DEADLINE, Bus, Failure, a11y_bus_address  # noqa: E402
+
 JUDGED_WITHIN = 0.05  # seconds, half the window's wait for an answer
 
 KP_HOME_THEN_SPACE = ["keydown", "KP_Home", "sleep", "0.06", "keyup", "KP_Home", "sleep", "0.05",
@@ -51,10 +52,6 @@ ROWS = [
     ("Space kept by the screen reader", SPACE,
      lambda name, pressed: (0.0, name == "space"), False),
 ]
-
-
-class Failure(Exception):
-    pass
 
 
 def pump_until(condition, deadline=DEADLINE):
@@ -95,33 +92,17 @@ class SlowReader:
         return keep
 
 
-class Answers:
-    """When the program offered each key and when the registry answered, as
-    dbus-monitor sees the AT-SPI bus (it asks nothing of anyone)."""
-
-    def __init__(self, address):
-        descriptor, self.path = tempfile.mkstemp(prefix="keys-with-slow-reader-", suffix=".profile")
-        os.close(descriptor)
-        with open(self.path, "w", encoding="utf-8") as out:
-            self.monitor = subprocess.Popen(["dbus-monitor", "--address", address, "--profile"],
-                                            stdout=out, stderr=subprocess.DEVNULL)
-
-    def delays(self, since):
-        """Seconds from each offer after the time given to its answer (None: none yet)."""
-        offered, answered = [], {}
-        with open(self.path, encoding="utf-8") as f:
-            for line in f:
-                fields = line.rstrip("\n").split("\t")
-                if fields[0] == "mc" and fields[-1] == "NotifyListenersSync" and float(fields[1]) >= since:
-                    offered.append(((fields[3], fields[2]), float(fields[1])))
-                elif fields[0] == "mr" and len(fields) > 5:
-                    answered[(fields[4], fields[5])] = float(fields[1])
-        return [answered[key] - at if key in answered else None for key, at in offered]
-
-    def stop(self):
-        self.monitor.terminate()
-        self.monitor.wait(30)
-        os.unlink(self.path)
+def answer_delays(bus, since):
+    """Seconds from each key the program offered after `since` to the
+    registry's answer, as the bus's passive monitor saw them (None: no
+    answer yet)."""
+    offered, answered = [], {}
+    for kind, at, serial, sender, destination, *rest in bus.messages():
+        if kind == "mc" and rest[-1] == "NotifyListenersSync" and at >= since:
+            offered.append(((sender, serial), at))
+        elif kind == "mr":
+            answered[(destination, rest[0])] = at
+    return [answered[key] - at if key in answered else None for key, at in offered]
 
 
 def find(node, role, name, depth=0):
@@ -163,7 +144,7 @@ def open_window(project1, env, out):
     return app
 
 
-def run_row(reader, answers, project1, env, out, keys, answer, presses):
+def run_row(reader, bus, project1, env, out, keys, answer, presses):
     app = open_window(project1, env, out)
     try:
         nxt = button(app.pid, "Next")
@@ -186,7 +167,7 @@ def run_row(reader, answers, project1, env, out, keys, answer, presses):
         else:
             settle = time.time() + 1.0
             pump_until(lambda: time.time() > settle, 2.0)
-            delays = answers.delays(began)
+            delays = answer_delays(bus, began)
             if not delays or delays[0] is None or delays[0] > JUDGED_WITHIN:
                 print("  Space answered after %s: the window may take it, not judged"
                       % ("%.3f s" % delays[0] if delays and delays[0] is not None else "no answer seen"))
@@ -219,21 +200,19 @@ def main():
                     "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
                     "string:ScreenReaderEnabled", "variant:boolean:true"],
                    check=True, stdout=subprocess.DEVNULL)
-    address = subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
-                              "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
-                             check=True, capture_output=True, text=True).stdout.strip()
-    answers = Answers(address)
+    bus = Bus(runtime.name)
+    bus.start(a11y_bus_address(env), env)
     reader = SlowReader()
     failed = []
     with tempfile.TemporaryFile("w+") as out:
         for name, keys, answer, presses in ROWS:
             print("Row: %s" % name)
             try:
-                run_row(reader, answers, project1, env, out, keys, answer, presses)
+                run_row(reader, bus, project1, env, out, keys, answer, presses)
             except (Failure, subprocess.CalledProcessError, subprocess.TimeoutExpired) as error:
                 print("  FAIL:", error)
                 failed.append(name)
-        answers.stop()
+        bus.stop()
         if failed:
             out.seek(0)
             print("Project1 said:")

@@ -5,7 +5,8 @@ and in its web page: Orca's set-up on a shared machine and its words, what it
 says read from its debug log with when it said it, the AT-SPI bus recorded by
 passive monitors, the steps a run must say, and what a check waited on when
 Orca stays silent. The caller runs on an X server (xvfb-run) in a D-Bus
-session of its own (dbus-run-session).
+session of its own (dbus-run-session). The check of the keys with a slow
+screen reader, which needs no Orca, takes the bus's monitors from here too.
 """
 
 import os
