@@ -250,6 +250,10 @@ QString tst_DesktopsX11::placement()
 void tst_DesktopsX11::frameOnTheDesktop_data()
 {
     windowManagers();
+    if (!qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
+        QTest::newRow("a manager whose own placement comes after the request")
+            << QStringList{QStringLiteral(LESSON_LATE_WM)} << QByteArrayList() << false << false << true;
+    }
 }
 
 // The frame is placed as framePlaced() says at every launch. xfwm4
