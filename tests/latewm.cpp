@@ -133,11 +133,16 @@ void configure(const xcb_configure_request_event_t *request)
     place(request->window, client);
 }
 
+// A window withdrawn or gone: its frame goes, and a window still there is
+// given back to the root window (an error for one already destroyed is
+// harmless and ignored).
 void forget(xcb_window_t window)
 {
     const auto found = clients.find(window);
     if (found == clients.end())
         return;
+    xcb_reparent_window(c, window, root, int16_t(found->second.x), int16_t(found->second.y));
+    xcb_change_save_set(c, XCB_SET_MODE_DELETE, window);
     xcb_destroy_window(c, found->second.frame);
     clients.erase(found);
 }
