@@ -3,9 +3,9 @@
 // where the window asks, with a 20 px title bar and 1 px borders, and answers
 // the first move request of each framed window by putting the frame at the
 // desktop's top-left corner instead, as a real manager may when its own
-// placement of a new window lands late. Every later request it carries out. Positions
-// in requests are taken as the client area's (static gravity, as Qt asks
-// for a position that leaves the frame out).
+// placement of a new window lands late. Every later request it carries out.
+// Positions in requests are taken as the client area's (static gravity, as
+// Qt asks for a position that leaves the frame out).
 
 #include <xcb/xcb.h>
 
