@@ -50,7 +50,7 @@ import time
 import wave
 
 from orca_session import (CAPTIONS, DEADLINE, END, QUIET, TASK, TITLE, Failure, Session, Steps,
-                          expect, key, start, stop)
+                          expect, key, outside_session, program_button, start, stop)
 
 END_HEARD_WITHIN = 5.0  # seconds after an automatic run's end, for all Orca was given
 END_HEARD_AFTER = 2.0   # seconds after the end that announced it, for the closing line
@@ -71,23 +71,7 @@ def click_button(app_pid, caption):
     gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi
 
-    def find(node, depth=0):
-        if node is None or depth > 12:
-            return None
-        if node.get_role() == Atspi.Role.PUSH_BUTTON and node.get_name() == caption:
-            return node
-        for k in range(node.get_child_count()):
-            found = find(node.get_child_at_index(k), depth + 1)
-            if found:
-                return found
-        return None
-
-    desktop = Atspi.get_desktop(0)
-    button = None
-    for k in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(k)
-        if app is not None and app.get_process_id() == app_pid:
-            button = find(app)
+    button = program_button(app_pid, caption)
     if button is None:
         raise Failure("no button %r in the program's window" % caption)
     box = button.get_extents(Atspi.CoordType.SCREEN)
@@ -355,8 +339,7 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
-    if "DBUS_SESSION_BUS_ADDRESS" not in os.environ or "DISPLAY" not in os.environ:
-        print("run under xvfb-run and dbus-run-session", file=sys.stderr)
+    if outside_session():
         return 2
     project1 = os.path.abspath(sys.argv[1])
     global WORDS

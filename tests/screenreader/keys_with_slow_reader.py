@@ -32,7 +32,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from orca_session import DEADLINE, Bus, Failure, a11y_bus_address  # noqa: E402
+from orca_session import (DEADLINE, Bus, Failure, a11y_bus_address, outside_session,  # noqa: E402
+                           program_button)
 
 JUDGED_WITHIN = 0.05  # seconds, half the window's wait for an answer
 
@@ -105,27 +106,6 @@ def answer_delays(bus, since):
     return [answered[key] - at if key in answered else None for key, at in offered]
 
 
-def find(node, role, name, depth=0):
-    if node is None or depth > 12:
-        return None
-    if node.get_role() == role and node.get_name() == name:
-        return node
-    for k in range(node.get_child_count()):
-        found = find(node.get_child_at_index(k), role, name, depth + 1)
-        if found:
-            return found
-    return None
-
-
-def button(pid, caption):
-    desktop = Atspi.get_desktop(0)
-    for k in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(k)
-        if app is not None and app.get_process_id() == pid:
-            return find(app, Atspi.Role.PUSH_BUTTON, caption)
-    return None
-
-
 def has_state(node, state):
     return node is not None and node.get_state_set().contains(state)
 
@@ -139,7 +119,7 @@ def open_window(project1, env, out):
         raise Failure("Project1's window did not appear")
     # There is no window manager: give the window the focus as one would.
     subprocess.run(["xdotool", "windowfocus", "--sync", windows[0]], check=True)
-    if not pump_until(lambda: has_state(button(app.pid, "Start"), Atspi.StateType.FOCUSED)):
+    if not pump_until(lambda: has_state(program_button(app.pid, "Start"), Atspi.StateType.FOCUSED)):
         raise Failure("the Start button did not get the focus")
     return app
 
@@ -147,7 +127,7 @@ def open_window(project1, env, out):
 def run_row(reader, bus, project1, env, out, keys, answer, presses):
     app = open_window(project1, env, out)
     try:
-        nxt = button(app.pid, "Next")
+        nxt = program_button(app.pid, "Next")
         if has_state(nxt, Atspi.StateType.ENABLED):
             raise Failure("Next is enabled before Start is pressed")
         reader.heard = []
@@ -185,8 +165,7 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
-    if "DBUS_SESSION_BUS_ADDRESS" not in os.environ or "DISPLAY" not in os.environ:
-        print("run under xvfb-run and dbus-run-session", file=sys.stderr)
+    if outside_session():
         return 2
     project1 = os.path.abspath(sys.argv[1])
     env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")

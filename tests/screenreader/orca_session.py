@@ -6,7 +6,8 @@ says read from its debug log with when it said it, the AT-SPI bus recorded by
 passive monitors, the steps a run must say, and what a check waited on when
 Orca stays silent. The caller runs on an X server (xvfb-run) in a D-Bus
 session of its own (dbus-run-session). The check of the keys with a slow
-screen reader, which needs no Orca, takes the bus's monitors from here too.
+screen reader, which needs no Orca, takes the bus's monitors and the
+program's buttons from here too.
 """
 
 import os
@@ -15,6 +16,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 from datetime import datetime
@@ -603,3 +605,37 @@ def a11y_bus_address(env):
                              "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
                             env=env, capture_output=True, text=True, timeout=DEADLINE)
     return answer.stdout.strip()
+
+
+def outside_session():
+    """True, having said so, where the check has no X server or D-Bus session of its own."""
+    if "DBUS_SESSION_BUS_ADDRESS" in os.environ and "DISPLAY" in os.environ:
+        return False
+    print("run under xvfb-run and dbus-run-session", file=sys.stderr)
+    return True
+
+
+def program_button(pid, caption):
+    """The push button of this caption in the window of the program with this
+    process id, found through AT-SPI; None while there is none."""
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+
+    def find(node, depth=0):
+        if node is None or depth > 12:
+            return None
+        if node.get_role() == Atspi.Role.PUSH_BUTTON and node.get_name() == caption:
+            return node
+        for k in range(node.get_child_count()):
+            found = find(node.get_child_at_index(k), depth + 1)
+            if found:
+                return found
+        return None
+
+    desktop = Atspi.get_desktop(0)
+    for k in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(k)
+        if app is not None and app.get_process_id() == pid:
+            return find(app)
+    return None

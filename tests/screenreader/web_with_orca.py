@@ -32,8 +32,8 @@ import subprocess
 import sys
 import time
 
-from orca_session import (END, QUIET, TITLE, Failure, Session, Steps, expect, key, start, stop,
-                          wait_until)
+from orca_session import (END, QUIET, TITLE, Failure, Session, Steps, expect, key, outside_session,
+                          start, stop, wait_until)
 
 SCREEN_READER_BUTTON = "Включить чтение с экрана"
 TABS_TO_REACH = 12  # presses of Tab within which a control must be reached
@@ -303,8 +303,7 @@ def main():
     if len(sys.argv) < 2 or any(name not in BROWSERS for name in sys.argv[2:]):
         print(__doc__.strip().splitlines()[-2], file=sys.stderr)
         return 2
-    if "DBUS_SESSION_BUS_ADDRESS" not in os.environ or "DISPLAY" not in os.environ:
-        print("run under xvfb-run and dbus-run-session", file=sys.stderr)
+    if outside_session():
         return 2
     site = os.path.abspath(sys.argv[1])
     if not os.path.exists(os.path.join(site, "index.html")):
