@@ -14,6 +14,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
+import { focusByKeys, focusFromPage, focusHelpers } from "./focus.mjs";
 
 const [siteDir, singleFile, desktopDir, outDir] = process.argv.slice(2).map(p => path.resolve(p));
 // The lesson's texts for the checks that are not C++: the words in
@@ -159,13 +160,13 @@ async function firstFrame(page) {
 }
 
 // Where the window's parts are, from the elements Qt's page mirrors its
-// accessibility tree in, once the screen-reader button is pressed.
+// accessibility tree in, once the page's screen-reader button is pressed.
 async function enableScreenReader(page) {
   const name = await page.evaluate(() => {
-    const button = window.lessonElements().find(e => e.classList.contains("hidden-visually-read-by-screen-reader"));
+    const button = document.getElementById("lesson-screen-reader");
     if (!button)
       return null;
-    const text = button.innerText;
+    const text = button.textContent;
     button.click();
     return text;
   });
@@ -311,6 +312,7 @@ async function open(browser, url, viewport) {
   page.on("pageerror", error => say(`page error: ${error.message}`));
   await page.setViewport(viewport ?? { width: 1280, height: 800, deviceScaleFactor: 1 });
   await page.evaluateOnNewDocument(pagePixels);
+  await page.evaluateOnNewDocument(focusHelpers);
   const sentBefore = bytesSent;
   await page.goto(url, { waitUntil: "load" });
   const frameAt = await firstFrame(page);
@@ -706,9 +708,9 @@ async function screenReaderButtonBySpace(browser) {
   const announcements = () => document.getElementById("lesson-announcements")?.childElementCount ?? 0;
   const before = await page.evaluate(announcements);
   const focused = await page.evaluate(() => {
-    const button = window.lessonElements().find(e => e.classList.contains("hidden-visually-read-by-screen-reader"));
+    const button = document.getElementById("lesson-screen-reader");
     button?.focus();
-    return !!button && button.getRootNode().activeElement === button;
+    return !!button && document.activeElement === button;
   });
   check(focused, "the screen-reader button takes the focus");
   await press(page, "Space");
@@ -717,6 +719,16 @@ async function screenReaderButtonBySpace(browser) {
   await new Promise(resolve => setTimeout(resolve, 500));
   const after = await page.evaluate(announcements);
   check(after === before, `Space on the screen-reader button turns the mirror on and presses nothing in the window (${after - before} announcements)`);
+  await page.close();
+}
+
+// The page followed by its focus, as a screen reader follows it, by keys
+// from the top of the page and then from the page's side.
+async function focus(browser) {
+  const { page } = await open(browser, siteUrl);
+  const helpers = { check, press, settle, click, lesson, captions: lesson.captions };
+  await focusByKeys(page, helpers);
+  await focusFromPage(page, await layout(page), helpers);
   await page.close();
 }
 
@@ -798,6 +810,8 @@ async function run(name) {
       await smallWindow(browser);
     if (part("button"))
       await screenReaderButtonBySpace(browser);
+    if (part("focus"))
+      await focus(browser);
     if (part("again"))
       await firstFrameAgain(browser);
     context = `${name} ${await browser.version()}, one file`;
