@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QWidget>
 
@@ -61,6 +63,18 @@ void PageFocusIn(val event)
         instance->pageFocusMoved(event["target"]);
 }
 
+void QtFocus(val)
+{
+    if (instance)
+        instance->follow();
+}
+
+void PageCopy(val event)
+{
+    if (instance)
+        instance->copy(event);
+}
+
 void PagePointerUp(val)
 {
     if (instance)
@@ -77,6 +91,8 @@ EMSCRIPTEN_BINDINGS(lessonPageFocus)
     emscripten::function("lessonPagePointerDown", &PagePointerDown);
     emscripten::function("lessonPageFocusIn", &PageFocusIn);
     emscripten::function("lessonPagePointerUp", &PagePointerUp);
+    emscripten::function("lessonQtFocus", &QtFocus);
+    emscripten::function("lessonPageCopy", &PageCopy);
 }
 
 PageFocus::PageFocus(QWidget *window)
@@ -137,7 +153,14 @@ void PageFocus::turnOn()
     for (const val &tree : ShadowTrees()) {
         Listen(tree, "focusin", "lessonPageFocusIn");
         Listen(tree, "pointerup", "lessonPagePointerUp");
+        Listen(tree, "copy", "lessonPageCopy");
+        const val canvases = tree.call<val>("querySelectorAll", std::string("canvas"));
+        for (int k = 0; k < canvases["length"].as<int>(); ++k)
+            Listen(canvases[k], "focus", "lessonQtFocus");
     }
+    const val inputs = Document().call<val>("querySelectorAll", std::string("body > input"));
+    for (int k = 0; k < inputs["length"].as<int>(); ++k)
+        Listen(inputs[k], "focus", "lessonQtFocus");
 }
 
 // With the mirror off, the window is entered where Qt takes its keys, its
@@ -200,8 +223,10 @@ void PageFocus::pageFocusMoved(const val &element)
 }
 
 // Qt's page puts its own focus on its text input as the window's focus
-// moves, after the window has told of the move; the page's focus is moved
-// once that is done.
+// moves, and on its canvas as it is clicked: the page's focus is taken back
+// at once, so that a screen reader hears only where it lands, and once more
+// after the window has handled the event, where the window's focus moved
+// without the page's.
 void PageFocus::followSoon()
 {
     if (following)
@@ -216,6 +241,21 @@ void PageFocus::follow()
     val options = val::object();
     options.set("preventScroll", true);
     element.call<void>("focus", options);
+}
+
+// Qt takes the page's copy events only on its canvas (in Chromium on the
+// whole page): with the page's focus on a text area's element, the text
+// selected in the text area is what is copied.
+void PageFocus::copy(const val &event)
+{
+    auto *text = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+    if (!text || !event["target"].strictlyEquals(elementOf(text)))
+        return;
+    const QString selected = text->textCursor().selection().toPlainText();
+    if (selected.isEmpty())
+        return;
+    event["clipboardData"].call<void>("setData", std::string("text/plain"), Utf8(selected));
+    event.call<void>("preventDefault");
 }
 
 bool PageFocus::eventFilter(QObject *watched, QEvent *event)

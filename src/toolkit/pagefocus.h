@@ -33,13 +33,14 @@ public:
     void pageKey(const emscripten::val &event);
     void pageFocusMoved(const emscripten::val &element);
     void followSoon();
+    void follow();
+    void copy(const emscripten::val &event);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     emscripten::val elementOf(QWidget *widget) const;
-    void follow();
     void mirrorState(QWidget *widget);
 
     QWidget *window;

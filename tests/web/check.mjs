@@ -598,7 +598,9 @@ async function copyTab(page) {
   await settle(page);
   await page.evaluate(() => {
     window.lessonCopied = null;
-    document.addEventListener("copy", e => setTimeout(() => { window.lessonCopied = e.clipboardData?.getData("text/plain") ?? null; }));
+    // What the page put on the clipboard, read as the event ends (the
+    // event's data is closed once it has been handled).
+    window.addEventListener("copy", e => { window.lessonCopied = e.clipboardData?.getData("text/plain") || null; });
   });
   const box = await page.evaluate(() => { const b = document.getElementById("lesson").getBoundingClientRect(); return { x: b.left, y: b.top }; });
   await page.mouse.click(box.x + 200, box.y + 150);
