@@ -3,6 +3,8 @@
 #include "pagedom.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QApplication>
 #include <QEvent>
 #include <QPlainTextEdit>
@@ -286,7 +288,8 @@ val PageFocus::elementOf(QWidget *widget) const
 }
 
 // Qt's page gives a button's element no state, and a text area's element
-// takes typing whether or not the text may change. A disabled button's
+// no name a screen reader reads, and lets it take typing whether or not
+// the text may change. A disabled button's
 // element is marked rather than disabled, so that it keeps the page's focus
 // while the window's stays on the button for a moment after its press.
 void PageFocus::mirrorState(QWidget *widget)
@@ -302,6 +305,9 @@ void PageFocus::mirrorState(QWidget *widget)
     };
     if (qobject_cast<QAbstractButton *>(widget))
         mark("aria-disabled", !widget->isEnabled(), "true");
-    if (auto *text = qobject_cast<QPlainTextEdit *>(widget))
+    if (auto *text = qobject_cast<QPlainTextEdit *>(widget)) {
         mark("readonly", text->isReadOnly(), "");
+        if (QAccessibleInterface *mirrored = QAccessible::queryAccessibleInterface(text))
+            element.call<void>("setAttribute", std::string("aria-label"), Utf8(mirrored->text(QAccessible::Name)));
+    }
 }

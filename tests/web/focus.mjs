@@ -12,7 +12,8 @@ const focusedInPage = () => {
     e = e.shadowRoot.activeElement;
   if (!e || e === document.body)
     return null;
-  return { tag: e.tagName, id: e.id, name: (e.getAttribute("aria-label") ?? e.textContent).trim(),
+  return { tag: e.tagName, id: e.id, name: (e.getAttribute("aria-label") || e.textContent || e.title).trim(),
+           readOnly: e.readOnly === true,
            disabled: e.getAttribute("aria-disabled") === "true" || e.disabled === true,
            inWindow: e.getRootNode() !== document };
 };
@@ -34,6 +35,12 @@ const announced = () => window.lessonSaid;
 // From the window as it opens, with the focus on Start.
 const rows = [
   { key: "Tab", focus: "Auto", what: "Tab from Start skips the disabled buttons to Auto" },
+  { key: "Tab", focus: "Экран:", readOnly: true, what: "Tab from Auto to the screen, a text that cannot be changed, named by its label" },
+  { key: "Tab", focus: "Демонстрация", what: "Tab from the screen to the tab of the page shown" },
+  { key: "Tab", focus: "Start", what: "Tab round the window back to Start" },
+  { key: "Shift+Tab", focus: "Демонстрация", what: "Shift+Tab from Start to the tab" },
+  { key: "Tab", focus: "Start", what: "Tab back to Start" },
+  { key: "Tab", focus: "Auto", what: "Tab to Auto again" },
   { key: "Shift+Tab", focus: "Start", what: "Shift+Tab comes back to Start" },
   { key: "Space", focus: "Next", said: /^i = 1\. Строка 6/, what: "Space on Start starts a run and hands on to Next" },
   { key: "Space", focus: "Next", said: /^a = \d{1,2}\. Строка 8/, what: "Space on Next steps" },
@@ -96,7 +103,7 @@ export async function focusByKeys(page, { check, press, settle, lesson, captions
     now = await focused();
     const lines = (await page.evaluate(announced)).slice(count);
     const heard = lines.map(line => line.replace(/\u200b/g, ""));
-    check(now?.inWindow && now.name === row.focus && !now.disabled &&
+    check(now?.inWindow && now.name === row.focus && !now.disabled && (!row.readOnly || now.readOnly) &&
           (row.said ? heard.some(line => row.said.test(line)) : lines.length === 0),
           `${row.what}: the page's focus on ${row.focus} (on ${JSON.stringify(now)}), ${row.said ? `the live region says ${row.said}` : "nothing said"} (said ${JSON.stringify(lines)})`);
   }
