@@ -144,6 +144,8 @@ void PageFocus::turnOn()
         return;
     following = true;
     qtButton.call<void>("click");
+    button.set("textContent", std::string("Чтение с экрана включено"));
+    button.call<void>("setAttribute", std::string("aria-description"), std::string("Tab перейдёт к кнопкам урока"));
 
     for (QWidget *widget : window->findChildren<QWidget *>()) {
         if (!(widget->focusPolicy() & Qt::TabFocus))

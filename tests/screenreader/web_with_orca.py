@@ -26,6 +26,7 @@ Usage: web_with_orca.py SITE [firefox|chromium ...]
   SITE is the built site's folder (the one holding index.html).
 """
 
+import json
 import os
 import re
 import shutil
@@ -36,7 +37,9 @@ import time
 from orca_session import (END, QUIET, TITLE, Failure, Session, Steps, expect, key, outside_session,
                           start, stop, wait_until)
 
-SCREEN_READER_BUTTON = "Включить чтение с экрана"
+# The page's own words, beside the window's.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lesson.json"), encoding="utf-8") as f:
+    SCREEN_READER_BUTTON = json.load(f)["screenReaderButton"]
 TABS_TO_REACH = 12  # presses of Tab within which a control must be reached
 # What Orca 43 says as the focus comes into the program's own keyboard input
 # (Qt's text input, or its canvas) of the page.

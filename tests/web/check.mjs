@@ -432,6 +432,13 @@ async function accessibilityTree(page, where) {
   let nodes = await read();
   const buttons = nodes.filter(n => n.role?.value === "button").map(text);
   check(lesson.captions.every(c => buttons.includes(c)), `the buttons by name in the accessibility tree (${buttons.join(", ")})`);
+  // What a screen reader is told of the focus and of the disabled buttons.
+  const disabled = Object.fromEntries(nodes.filter(n => n.role?.value === "button" && lesson.captions.includes(text(n)))
+    .map(n => [text(n), property(n, "disabled") === true]));
+  check(disabled.Start === true && disabled.Next === false && disabled.Stop === false && disabled.Auto === true,
+        `in a manual run Start and Auto are disabled in the accessibility tree, Next and Stop not (${JSON.stringify(disabled)})`);
+  const focused = nodes.filter(n => property(n, "focused") === true).map(text);
+  check(focused.includes("Next"), `the focus on Next in the accessibility tree after Start (focused: ${JSON.stringify(focused)})`);
   const log = nodes.find(n => n.role?.value === "log");
   check(log && property(log, "live") === "polite", "a polite live region in the accessibility tree");
   const announced = nodes.filter(n => n.role?.value === "paragraph" || n.role?.value === "StaticText").map(text).join(" | ");

@@ -71,8 +71,8 @@ export async function focusByKeys(page, { check, press, settle, lesson, captions
   await page.waitForFunction(() => window.lessonElements().filter(e => e.tagName === "BUTTON").length >= 5, { timeout: 10000 });
   await settle(page);
   now = await focused();
-  check(now?.id === "lesson-screen-reader" && (await page.evaluate(announced)).length === before,
-        `Space on the screen-reader button turns the mirror on, keeps the focus there and presses nothing (focus on ${JSON.stringify(now)})`);
+  check(now?.id === "lesson-screen-reader" && now.name === lesson.screenReaderOn && (await page.evaluate(announced)).length === before,
+        `Space on the screen-reader button turns the mirror on, says so, keeps the focus there and presses nothing (focus on ${JSON.stringify(now)})`);
 
   await press(page, "Tab");
   await page.waitForFunction(() => { const f = window.lessonFocused?.(); return f && f.inWindow; }, { timeout: 5000 })
