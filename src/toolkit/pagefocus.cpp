@@ -145,7 +145,7 @@ void PageFocus::turnOn()
     following = true;
     qtButton.call<void>("click");
     button.set("textContent", std::string("Чтение с экрана включено"));
-    button.call<void>("setAttribute", std::string("aria-description"), std::string("Tab перейдёт к кнопкам урока"));
+    button.call<void>("setAttribute", std::string("aria-description"), std::string("Чтение с экрана включено. Tab перейдёт к кнопкам урока"));
 
     for (QWidget *widget : window->findChildren<QWidget *>()) {
         if (!(widget->focusPolicy() & Qt::TabFocus))
