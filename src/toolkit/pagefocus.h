@@ -21,6 +21,9 @@ class QWidget;
 // control's element is marked so. Keys on a control's element reach the
 // window as they do on the canvas, since Qt's key handling sits above both.
 // A learner who never presses the button gets the page as Qt makes it.
+// Written for Qt 6.8's page, whose mirror moves no focus and whose element
+// ids are the object names; Qt 6.11's moves the page's focus itself once its
+// mirror is on, names its elements otherwise, and would need this revisited.
 class PageFocus : public QObject
 {
 public:
