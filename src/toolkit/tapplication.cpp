@@ -89,8 +89,17 @@ TApplication::TApplication(int &argc, char **argv)
 #endif
 #ifdef TOOLKIT_KEYS_IN_TURN
     keys = new KeyQueue(
-        [this](const QKeyEvent &key, KeyQueue::Answer answer) { OfferToRegistry(key, std::move(answer), AnswerWait, this); },
-        AnswerWait, this);
+        [this](const QKeyEvent &key, KeyQueue::Answer answer) { OfferToRegistry(key, std::move(answer), AnswerWait, keys); },
+        AnswerWait);
+#endif
+}
+
+// The keys still held, and the calls to the registry still waiting, go while
+// there is still a bus to call over.
+TApplication::~TApplication()
+{
+#ifdef TOOLKIT_KEYS_IN_TURN
+    delete keys;
 #endif
 }
 

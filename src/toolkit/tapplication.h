@@ -18,6 +18,7 @@ class TApplication : public QApplication
 
 public:
     TApplication(int &argc, char **argv);
+    ~TApplication() override;
 
     // Whether there is a display to open a window on: Qt aborts where its
     // platform finds none, so the program can say plainly what is missing.
