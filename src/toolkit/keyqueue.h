@@ -20,8 +20,8 @@
 // machine). Here a key is offered only once the one before it has been
 // answered or waited for, and an answer that comes after its key's wait
 // decides nothing; a key not kept goes to its receiver as a posted copy,
-// which is not spontaneous. Checked with Qt 6.4.2 and 6.8.2; the text for
-// Qt's bug tracker is docs/qt-atspi-keys.md.
+// which is not spontaneous. Checked with Qt 6.4.2 and 6.8.2; a report of
+// Qt's behaviour, ready to send to Qt, is docs/qt-atspi-keys.md.
 class KeyQueue : public QObject
 {
     Q_OBJECT
