@@ -1,13 +1,13 @@
 #include "webpage.h"
 
+#include "pagedom.h"
+#include "pagefocus.h"
 #include "tannouncer.h"
 #include "tpanel.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
-#include <QList>
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -16,18 +16,9 @@
 namespace {
 
 using emscripten::val;
+using namespace PageDom;
 
 constexpr int liveRegionSize = 16;
-
-val Document()
-{
-    return val::global("document");
-}
-
-std::string Utf8(const QString &text)
-{
-    return text.toStdString();
-}
 
 val MakeLiveRegion()
 {
@@ -60,70 +51,13 @@ void AddToLiveRegion(val region, const QString &text)
         region.call<void>("removeChild", region["firstElementChild"]);
 }
 
-// Qt builds the window inside the shadow tree of the page's container.
-QList<val> ShadowTrees()
-{
-    QList<val> trees;
-    const val hosts = Document().call<val>("querySelectorAll", std::string("*"));
-    const int count = hosts["length"].as<int>();
-    for (int k = 0; k < count; ++k) {
-        const val tree = hosts[k]["shadowRoot"];
-        if (!tree.isNull() && !tree.isUndefined())
-            trees.append(tree);
-    }
-    return trees;
-}
-
-// Qt's page offers screen readers its accessibility tree behind a hidden
-// button in English; the lesson's page is in Russian. A key pressed on that
-// button would also reach the window's own key handling above it, which took
-// Space for the window's focused button (Start or Auto) and so cancelled the
-// button's own press: the button's keys stay with the button.
-void PrepareScreenReaderButton()
-{
-    const val keepKey = val::global("Function").new_(std::string("event"),
-                                                     std::string("event.stopPropagation();"));
-    for (const val &tree : ShadowTrees()) {
-        const val buttons = tree.call<val>("querySelectorAll",
-                                           std::string(".hidden-visually-read-by-screen-reader"));
-        const int count = buttons["length"].as<int>();
-        for (int k = 0; k < count; ++k) {
-            buttons[k].set("innerText", std::string("Включить чтение с экрана"));
-            for (const char *type : {"keydown", "keypress", "keyup"})
-                buttons[k].call<void>("addEventListener", std::string(type), keepKey);
-        }
-    }
-}
-
-// The id Qt's page gives the element that mirrors an object: its accessible
-// identifier, or else the object names from the window down (the class name
-// of an object without one).
-std::string MirrorId(QObject *object)
-{
-    QAccessibleInterface *mirrored = QAccessible::queryAccessibleInterface(object);
-    QString id = mirrored ? mirrored->text(QAccessible::Identifier) : QString();
-    if (!id.isEmpty())
-        return Utf8(id);
-    for (QAccessibleInterface *node = mirrored; node; node = node->parent()) {
-        if (!id.isEmpty())
-            id.prepend(QLatin1Char('.'));
-        if (QObject *o = node->object())
-            id.prepend(o->objectName().isEmpty() ? QString::fromUtf8(o->metaObject()->className())
-                                                 : o->objectName());
-    }
-    return Utf8(id);
-}
-
 // Qt's page takes a panel's description (a memory cell's value) only when it
 // builds its tree, so a new value is written into the mirror here.
 void MirrorCaption(TPanel *panel)
 {
-    const std::string id = MirrorId(panel);
-    for (const val &tree : ShadowTrees()) {
-        const val element = tree.call<val>("getElementById", id);
-        if (!element.isNull())
-            element.call<void>("setAttribute", std::string("aria-description"), Utf8(panel->caption()));
-    }
+    const val element = MirrorOf(panel);
+    if (!element.isNull())
+        element.call<void>("setAttribute", std::string("aria-description"), Utf8(panel->caption()));
 }
 
 } // namespace
@@ -174,5 +108,5 @@ void ShowInPage(QWidget *window)
         });
     }
     window->show();
-    PrepareScreenReaderButton();
+    new PageFocus(window);
 }

@@ -7,7 +7,8 @@ Chromium, each with a fresh profile, on the X server the caller runs
 desktop check (orca_session.py). The keyboard alone drives the page, as a learner who
 cannot see it would: Tab up to the page's screen-reader button and Space on
 it (which must not reach the program), Tab on to Start (Orca must name it),
-Space on Start and on Next to the end of a manual run, then F9 and an
+round the window's controls by Tab back to Start and a step back by
+Shift+Tab (Orca must name a control at each press), Space on Start and on Next to the end of a manual run, then F9 and an
 automatic run to its own end. After each key or timer step the check reads
 what Orca said from its debug log: every step's announcement of the manual
 run (the same words as the desktop window's, read from the page's live
@@ -25,6 +26,7 @@ Usage: web_with_orca.py SITE [firefox|chromium ...]
   SITE is the built site's folder (the one holding index.html).
 """
 
+import json
 import os
 import re
 import shutil
@@ -35,11 +37,15 @@ import time
 from orca_session import (END, QUIET, TITLE, Failure, Session, Steps, expect, key, outside_session,
                           start, stop, wait_until)
 
-SCREEN_READER_BUTTON = "Включить чтение с экрана"
+# The page's own words, beside the window's.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lesson.json"), encoding="utf-8") as f:
+    SCREEN_READER_BUTTON = json.load(f)["screenReaderButton"]
 TABS_TO_REACH = 12  # presses of Tab within which a control must be reached
 # What Orca 43 says as the focus comes into the program's own keyboard input
 # (Qt's text input, or its canvas) of the page.
 PROGRAM_INPUT = ("entry.", "canvas.")
+# What Orca says of a control that has no name.
+NAMELESS = PROGRAM_INPUT + ("read only entry.", "push button.", "page tab.")
 KEY_ECHO = re.compile(r"(tab|space|return|left shift|b|F\d+|Control_L) ?")
 
 # The lesson's announcements, as the page puts them into its live region;
@@ -171,6 +177,37 @@ def tab_to(speech, wanted):
     return False, said
 
 
+def unnamed(said):
+    """Whether Orca named no control: only the key's echo, or a control
+    without its name."""
+    return all(KEY_ECHO.fullmatch(line) for line in said) or any(line in NAMELESS for line in said)
+
+
+def round_by_tab(speech, start_button):
+    """Tab from Start round the window's controls and back to Start, then
+    Shift+Tab: what Orca said at each press, and the presses at which it
+    named nothing (only the key's echo, or the program's keyboard input)."""
+    presses = []
+    silent = []
+    for keys in ["Tab"] * TABS_TO_REACH + ["shift+Tab"]:
+        key(keys)
+        now = said_within(speech, QUIET)
+        presses.append((keys, now))
+        if unnamed(now):
+            silent.append(len(presses))
+        if keys == "Tab" and start_button in now:
+            key("shift+Tab")
+            now = said_within(speech, QUIET)
+            presses.append(("shift+Tab", now))
+            if unnamed(now):
+                silent.append(len(presses))
+            key("Tab")
+            now = said_within(speech, QUIET)
+            presses.append(("Tab", now))
+            return presses, silent, start_button in now
+    return presses, silent, False
+
+
 def button_by_browse_mode(speech, opened, wanted):
     """Orca's own way to a button of a page: browse mode (Orca+A, when Orca
     said last, since the page opened at `opened` in its speech, that it is
@@ -290,6 +327,14 @@ def follow(session, server, name, faults):
     if not reached:
         fault("Tab does not bring Orca to Start (Orca said %r)" % said)
         step_key = "F8"
+    else:
+        presses, silent, back = round_by_tab(speech, start_button)
+        for number, (keys, now) in enumerate(presses, 1):
+            print("  %-24s %s" % ("%s (%d):" % (keys, number), " | ".join(now) or "nothing"))
+        if silent:
+            fault("Orca named no control at presses %r of Tab round the window" % silent)
+        if not back:
+            fault("Tab did not come round the window's controls back to Start")
     for run_name, run in RUNS:
         print(" %s, by %s:" % (run_name, step_key if run is manual_run else "F9"))
         began = time.time()

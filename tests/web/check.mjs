@@ -14,6 +14,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
+import { focusByKeys, focusFromPage, focusHelpers } from "./focus.mjs";
 
 const [siteDir, singleFile, desktopDir, outDir] = process.argv.slice(2).map(p => path.resolve(p));
 // The lesson's texts for the checks that are not C++: the words in
@@ -159,13 +160,13 @@ async function firstFrame(page) {
 }
 
 // Where the window's parts are, from the elements Qt's page mirrors its
-// accessibility tree in, once the screen-reader button is pressed.
+// accessibility tree in, once the page's screen-reader button is pressed.
 async function enableScreenReader(page) {
   const name = await page.evaluate(() => {
-    const button = window.lessonElements().find(e => e.classList.contains("hidden-visually-read-by-screen-reader"));
+    const button = document.getElementById("lesson-screen-reader");
     if (!button)
       return null;
-    const text = button.innerText;
+    const text = button.textContent;
     button.click();
     return text;
   });
@@ -311,6 +312,7 @@ async function open(browser, url, viewport) {
   page.on("pageerror", error => say(`page error: ${error.message}`));
   await page.setViewport(viewport ?? { width: 1280, height: 800, deviceScaleFactor: 1 });
   await page.evaluateOnNewDocument(pagePixels);
+  await page.evaluateOnNewDocument(focusHelpers);
   const sentBefore = bytesSent;
   await page.goto(url, { waitUntil: "load" });
   const frameAt = await firstFrame(page);
@@ -430,6 +432,13 @@ async function accessibilityTree(page, where) {
   let nodes = await read();
   const buttons = nodes.filter(n => n.role?.value === "button").map(text);
   check(lesson.captions.every(c => buttons.includes(c)), `the buttons by name in the accessibility tree (${buttons.join(", ")})`);
+  // What a screen reader is told of the focus and of the disabled buttons.
+  const disabled = Object.fromEntries(nodes.filter(n => n.role?.value === "button" && lesson.captions.includes(text(n)))
+    .map(n => [text(n), property(n, "disabled") === true]));
+  check(disabled.Start === true && disabled.Next === false && disabled.Stop === false && disabled.Auto === true,
+        `in a manual run Start and Auto are disabled in the accessibility tree, Next and Stop not (${JSON.stringify(disabled)})`);
+  const focused = nodes.filter(n => property(n, "focused") === true).map(text);
+  check(focused.includes("Next"), `the focus on Next in the accessibility tree after Start (focused: ${JSON.stringify(focused)})`);
   const log = nodes.find(n => n.role?.value === "log");
   check(log && property(log, "live") === "polite", "a polite live region in the accessibility tree");
   const announced = nodes.filter(n => n.role?.value === "paragraph" || n.role?.value === "StaticText").map(text).join(" | ");
@@ -596,7 +605,9 @@ async function copyTab(page) {
   await settle(page);
   await page.evaluate(() => {
     window.lessonCopied = null;
-    document.addEventListener("copy", e => setTimeout(() => { window.lessonCopied = e.clipboardData?.getData("text/plain") ?? null; }));
+    // What the page put on the clipboard, read as the event ends (the
+    // event's data is closed once it has been handled).
+    window.addEventListener("copy", e => { window.lessonCopied = e.clipboardData?.getData("text/plain") || null; });
   });
   const box = await page.evaluate(() => { const b = document.getElementById("lesson").getBoundingClientRect(); return { x: b.left, y: b.top }; });
   await page.mouse.click(box.x + 200, box.y + 150);
@@ -706,9 +717,9 @@ async function screenReaderButtonBySpace(browser) {
   const announcements = () => document.getElementById("lesson-announcements")?.childElementCount ?? 0;
   const before = await page.evaluate(announcements);
   const focused = await page.evaluate(() => {
-    const button = window.lessonElements().find(e => e.classList.contains("hidden-visually-read-by-screen-reader"));
+    const button = document.getElementById("lesson-screen-reader");
     button?.focus();
-    return !!button && button.getRootNode().activeElement === button;
+    return !!button && document.activeElement === button;
   });
   check(focused, "the screen-reader button takes the focus");
   await press(page, "Space");
@@ -717,6 +728,16 @@ async function screenReaderButtonBySpace(browser) {
   await new Promise(resolve => setTimeout(resolve, 500));
   const after = await page.evaluate(announcements);
   check(after === before, `Space on the screen-reader button turns the mirror on and presses nothing in the window (${after - before} announcements)`);
+  await page.close();
+}
+
+// The page followed by its focus, as a screen reader follows it, by keys
+// from the top of the page and then from the page's side.
+async function focus(browser) {
+  const { page } = await open(browser, siteUrl);
+  const helpers = { check, press, settle, click, lesson, captions: lesson.captions };
+  await focusByKeys(page, helpers);
+  await focusFromPage(page, await layout(page), helpers);
   await page.close();
 }
 
@@ -798,6 +819,8 @@ async function run(name) {
       await smallWindow(browser);
     if (part("button"))
       await screenReaderButtonBySpace(browser);
+    if (part("focus"))
+      await focus(browser);
     if (part("again"))
       await firstFrameAgain(browser);
     context = `${name} ${await browser.version()}, one file`;
