@@ -22,8 +22,9 @@ all: build
 # client headers, valgrind: only the test goals install them) are left out
 # of the build until they are there, so switching goals rebuilds nothing.
 # The sanitizer build and the benchmark's are configured the same way, each
-# in its own directory with its one option more.
-configure-in = cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(2)
+# in its own directory with its one option more. All of them use the
+# developers' preset (CMakePresets.json): warnings are errors on our code.
+configure-in = cmake --preset dev -S . -B $(1) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(2)
 
 # Configures the one build and builds only the given targets in it.
 define build-targets

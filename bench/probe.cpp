@@ -1,10 +1,10 @@
 #include "Unit1.h"
 #include "repaintnow.h"
+#include "toolkit/tapplication.h"
 #include "toolkit/ttimer_p.h"
 #include "toolkit/tbitbtn.h"
 #include "toolkit/ttimer.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -201,7 +201,7 @@ int runs(TForm1 &form, int count)
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3)
         return 2;

@@ -2,6 +2,7 @@
 #include "toolkit/tannouncer.h"
 #include "toolkit/tbitbtn.h"
 #include "toolkit/tnotification.h"
+#include "testmain.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -463,5 +464,5 @@ void tst_Accessibility::announcingPaintsNothing()
     QCOMPARE(f->form.grab().toImage(), announcing);
 }
 
-QTEST_MAIN(tst_Accessibility)
+LESSON_TEST_MAIN(tst_Accessibility)
 #include "tst_accessibility.moc"

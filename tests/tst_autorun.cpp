@@ -1,5 +1,6 @@
 #include "stepperfixture.h"
 #include "toolkit/ttimer_p.h"
+#include "testmain.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -128,5 +129,5 @@ void tst_AutoRun::countdownStartsWhenTheStepHasEnded()
     QCOMPARE(TTimerTestAccess::countdowns(*f->form.Timer1), 1);
 }
 
-QTEST_MAIN(tst_AutoRun)
+LESSON_TEST_MAIN(tst_AutoRun)
 #include "tst_autorun.moc"

@@ -4,6 +4,7 @@
 #include "stepperfixture.h"
 #include "toolkit/tmemo.h"
 #include "toolkit/tpanel.h"
+#include "testmain.h"
 
 #include <QTest>
 #include <QTextBlock>
@@ -201,5 +202,5 @@ void tst_Cells::screenWrapsLongLines()
     QTRY_VERIFY(form->mOut->document()->firstBlock().layout()->lineCount() > 1);
 }
 
-QTEST_MAIN(tst_Cells)
+LESSON_TEST_MAIN(tst_Cells)
 #include "tst_cells.moc"

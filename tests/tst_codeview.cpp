@@ -4,6 +4,7 @@
 #include "toolkit/tlabel.h"
 #include "toolkit/tmemo.h"
 #include "toolkit/tpanel.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QTest>
@@ -158,5 +159,5 @@ void tst_CodeView::highlightAndColourAreIndependent()
     QCOMPARE(TextColourOf(line8), QColor(clBlack));
 }
 
-QTEST_MAIN(tst_CodeView)
+LESSON_TEST_MAIN(tst_CodeView)
 #include "tst_codeview.moc"

@@ -2,6 +2,7 @@
 #include "grabs.h"
 #include "stepperfixture.h"
 #include "toolkit/tpagecontrol.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QHash>
@@ -227,5 +228,5 @@ void tst_Contrast::legible()
     QVERIFY2(contrast.ratio >= minimum, qPrintable(QStringLiteral("%1:1").arg(contrast.ratio, 0, 'f', 2)));
 }
 
-QTEST_MAIN(tst_Contrast)
+LESSON_TEST_MAIN(tst_Contrast)
 #include "tst_contrast.moc"

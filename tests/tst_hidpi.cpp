@@ -1,6 +1,7 @@
 #include "grabs.h"
 #include "lesson.h"
 #include "stepperfixture.h"
+#include "testmain.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -128,5 +129,5 @@ void tst_HiDpi::textAtDoubleDensity()
     QVERIFY2(mixed * 3 > inked, qPrintable(QStringLiteral("%1 of %2 blocks mixed").arg(mixed).arg(inked)));
 }
 
-QTEST_MAIN(tst_HiDpi)
+LESSON_TEST_MAIN(tst_HiDpi)
 #include "tst_hidpi.moc"

@@ -1,6 +1,7 @@
 #include "lesson.h"
 #include "stepperfixture.h"
 #include "toolkit/tpagecontrol_p.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -303,5 +304,5 @@ void tst_Keyboard::ideKeyActsAsClick()
     }
 }
 
-QTEST_MAIN(tst_Keyboard)
+LESSON_TEST_MAIN(tst_Keyboard)
 #include "tst_keyboard.moc"

@@ -1,5 +1,6 @@
 #include "stepperfixture.h"
 #include "toolkit/runtime_p.h"
+#include "testmain.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -108,5 +109,5 @@ void tst_Model::randomEvents()
     }
 }
 
-QTEST_MAIN(tst_Model)
+LESSON_TEST_MAIN(tst_Model)
 #include "tst_model.moc"

@@ -1,5 +1,6 @@
 #include "toolkit/runtime.h"
 #include "toolkit/runtime_p.h"
+#include "testmain.h"
 
 #include <QSet>
 #include <QTest>
@@ -45,5 +46,5 @@ void tst_Runtime::programDrawsAreOneSequence()
     QVERIFY2(QSet<int>(first.cbegin(), first.cend()).size() > 1, "every draw gave the same number");
 }
 
-QTEST_MAIN(tst_Runtime)
+LESSON_TEST_MAIN(tst_Runtime)
 #include "tst_runtime.moc"

@@ -1,4 +1,5 @@
 #include "stepperfixture.h"
+#include "testmain.h"
 
 #include <QMap>
 #include <QTest>
@@ -198,5 +199,5 @@ void tst_Stepper::drawnNumbersAreEvenlySpread()
     QVERIFY2(chiSquare < 250, qPrintable(QString::number(chiSquare)));
 }
 
-QTEST_MAIN(tst_Stepper)
+LESSON_TEST_MAIN(tst_Stepper)
 #include "tst_stepper.moc"

@@ -8,6 +8,7 @@
 #include "toolkit/tmemo.h"
 #include "toolkit/tpagecontrol.h"
 #include "toolkit/tpanel.h"
+#include "testmain.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -251,5 +252,5 @@ void tst_Texts::realBoldIsTakenAsItIs()
     }
 }
 
-QTEST_MAIN(tst_Texts)
+LESSON_TEST_MAIN(tst_Texts)
 #include "tst_texts.moc"

@@ -6,6 +6,9 @@
 #include "toolkit/tdocklayout.h"
 #include "toolkit/textmetrics.h"
 #include "toolkit/fonts.h"
+#ifdef LESSON_ACCESSIBILITY_BUS
+#include "toolkit/keyqueue.h"
+#endif
 #include "toolkit/tform.h"
 #include "toolkit/tform_p.h"
 #include "toolkit/tlabel.h"
@@ -13,6 +16,7 @@
 #include "toolkit/tpanel.h"
 #include "toolkit/ttimer.h"
 #include "toolkit/ttimer_p.h"
+#include "testmain.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -52,6 +56,10 @@ private slots:
     void disabledGlyphIsEmbossedSilhouette();
     void framePosition_data();
     void framePosition();
+#ifdef LESSON_ACCESSIBILITY_BUS
+    void keysOfferedInTurn_data();
+    void keysOfferedInTurn();
+#endif
 };
 
 namespace {
@@ -504,5 +512,127 @@ void tst_Toolkit::framePosition()
     QCOMPARE(FramePosition(frame, desktop, available), position);
 }
 
-QTEST_MAIN(tst_Toolkit)
+#ifdef LESSON_ACCESSIBILITY_BUS
+namespace {
+
+// A key typed, and how the screen reader answers it: after so many
+// milliseconds, keeping it or not.
+struct TypedKey
+{
+    Qt::Key key;
+    int answerAfter;
+    bool kept;
+};
+
+// A screen reader that answers each key as the row says, after the key has
+// been offered to it.
+struct ScreenReader
+{
+    explicit ScreenReader(const QList<TypedKey> &answers)
+        : answers(answers)
+    {
+    }
+
+    QList<TypedKey> answers;
+    QList<int> offered;
+    QObject answering;
+
+    KeyQueue::Offer offer()
+    {
+        return [this](const QKeyEvent &key, KeyQueue::Answer answer) {
+            const TypedKey &typed = answers.at(offered.size());
+            QCOMPARE(key.key(), int(typed.key));
+            offered << key.key();
+            QTimer::singleShot(typed.answerAfter, Qt::PreciseTimer, &answering,
+                               [answer, kept = typed.kept] { answer(kept); });
+        };
+    }
+};
+
+// The window's side: the keys that reach it.
+class KeyReceiver : public QObject
+{
+public:
+    QList<int> pressed;
+    bool spontaneous = false;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::event(event);
+        pressed << static_cast<QKeyEvent *>(event)->key();
+        spontaneous = spontaneous || event->spontaneous();
+        return true;
+    }
+};
+
+// As long as the program waits for an answer.
+constexpr std::chrono::milliseconds Wait{100};
+
+} // namespace
+
+Q_DECLARE_METATYPE(TypedKey)
+
+void tst_Toolkit::keysOfferedInTurn_data()
+{
+    QTest::addColumn<QList<TypedKey>>("typed");
+    QTest::addColumn<bool>("windowClosed");
+    QTest::addColumn<QList<int>>("reaching");
+
+    QTest::newRow("answer later than the wait: the key goes to the window")
+        << QList<TypedKey>{{Qt::Key_Space, 300, true}} << false << QList<int>{Qt::Key_Space};
+    QTest::newRow("a late answer to a kept key decides nothing after it")
+        << QList<TypedKey>{{Qt::Key_F1, 150, true}, {Qt::Key_Space, 80, false}} << false
+        << QList<int>{Qt::Key_F1, Qt::Key_Space};
+    QTest::newRow("a kept key stays with the screen reader")
+        << QList<TypedKey>{{Qt::Key_F1, 10, true}, {Qt::Key_Space, 10, false}} << false
+        << QList<int>{Qt::Key_Space};
+    QTest::newRow("keys keep their order, however soon each is answered")
+        << QList<TypedKey>{{Qt::Key_A, 60, false}, {Qt::Key_B, 0, false}, {Qt::Key_C, 30, false}} << false
+        << QList<int>{Qt::Key_A, Qt::Key_B, Qt::Key_C};
+    QTest::newRow("a key typed while one is offered waits for its answer")
+        << QList<TypedKey>{{Qt::Key_Tab, 50, false}, {Qt::Key_Space, 0, true}, {Qt::Key_Space, 0, false}}
+        << false << QList<int>{Qt::Key_Tab, Qt::Key_Space};
+    QTest::newRow("the window closed while keys wait")
+        << QList<TypedKey>{{Qt::Key_Space, 30, false}, {Qt::Key_Tab, 30, false}} << true << QList<int>{};
+}
+
+void tst_Toolkit::keysOfferedInTurn()
+{
+    QFETCH(QList<TypedKey>, typed);
+    QFETCH(bool, windowClosed);
+    QFETCH(QList<int>, reaching);
+
+    ScreenReader reader(typed);
+    KeyQueue queue(reader.offer(), Wait);
+    auto window = std::make_unique<KeyReceiver>();
+    for (const TypedKey &key : typed) {
+        queue.hold(window.get(), QKeyEvent(QEvent::KeyPress, key.key, Qt::NoModifier));
+        QCOMPARE(reader.offered.size(), 1);
+    }
+    if (windowClosed)
+        window.reset();
+
+    QList<int> all;
+    for (const TypedKey &key : typed)
+        all << key.key;
+    QTRY_COMPARE(reader.offered, all);
+    QTRY_VERIFY(!queue.holding());
+    QCoreApplication::sendPostedEvents();
+    if (window) {
+        QCOMPARE(window->pressed, reaching);
+        QVERIFY(!window->spontaneous);
+        return;
+    }
+
+    // The keys of the closed window are gone, and the next window's come.
+    KeyReceiver next;
+    reader.answers << TypedKey{Qt::Key_Return, 0, false};
+    queue.hold(&next, QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    QTRY_COMPARE(next.pressed, QList<int>{Qt::Key_Return});
+}
+#endif
+
+LESSON_TEST_MAIN(tst_Toolkit)
 #include "tst_toolkit.moc"

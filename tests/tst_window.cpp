@@ -11,6 +11,7 @@
 #include "toolkit/textmetrics.h"
 #include "toolkit/ttimer.h"
 #include "toolkit/ttimer_p.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -925,5 +926,5 @@ void tst_Window::scrollBarsAndWrapping()
         QVERIFY(memo->horizontalScrollBar()->maximum() > 0);
 }
 
-QTEST_MAIN(tst_Window)
+LESSON_TEST_MAIN(tst_Window)
 #include "tst_window.moc"

@@ -6,6 +6,7 @@
 #include "toolkit/tpagecontrol.h"
 #include "toolkit/tpanel.h"
 #include "toolkit/ttabsheet.h"
+#include "testmain.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -119,5 +120,5 @@ void tst_WindowX11::content()
     QCOMPARE(form->Memo1->lines(), Lesson::program);
 }
 
-QTEST_MAIN(tst_WindowX11)
+LESSON_TEST_MAIN(tst_WindowX11)
 #include "tst_window_x11.moc"

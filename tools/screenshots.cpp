@@ -1,8 +1,8 @@
 #include "Unit1.h"
 #include "toolkit/runtime_p.h"
+#include "toolkit/tapplication.h"
 #include "toolkit/tbitbtn.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QTextStream>
 
@@ -38,7 +38,7 @@ int main(int argc, char *argv[])
     qputenv("QT_SCALE_FACTOR", "1");
     for (const char *name : {"QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_SCREEN_SCALE_FACTORS"})
         qunsetenv(name);
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs"));
     if (!folder.mkpath(QStringLiteral(".")))
         return 1;

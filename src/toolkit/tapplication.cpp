@@ -1,214 +1,140 @@
 #include "tapplication.h"
 
-#ifdef LESSON_ACCESSIBILITY_BUS
-#include <QAccessible>
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusMetaType>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include "accessibility.h"
+#include "fonts.h"
+
+#include <QKeyEvent>
+#include <QStringList>
+#include <QWidget>
+#if QT_CONFIG(thread)
+#include <QThreadPool>
+#endif
+
+#include <cstring>
+
+#ifdef Q_OS_WASM
+#include "webpage.h"
+#endif
+
+// Qt's bridge takes the screen reader's answers to keys out of step in the Qt
+// versions the key queue was checked with (see keyqueue.h).
+#if defined(LESSON_ACCESSIBILITY_BUS) && QT_VERSION < QT_VERSION_CHECK(7, 0, 0)
+#define TOOLKIT_KEYS_IN_TURN
+#include "atspikeys.h"
+#include "keyqueue.h"
+#endif
 
 namespace {
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_WASM)
+#define TOOLKIT_ON_X_OR_WAYLAND
+#endif
+
+#ifdef TOOLKIT_KEYS_IN_TURN
 // How long a key waits for the screen reader's answer: as long as Qt's own
 // bridge waits, so that a slow screen reader costs the window no more time.
-constexpr int AnswerWait = 100;
+constexpr std::chrono::milliseconds AnswerWait{100};
+#endif
 
-// Qt's bridge reaches the accessibility bus through a connection of this
-// name. Where it has none (no screen reader, or no such bus), keys go
-// straight to the window.
-QDBusConnection accessibilityBus()
+#ifdef TOOLKIT_ON_X_OR_WAYLAND
+bool PlatformAskedFor(int argc, char **argv)
 {
-    return QDBusConnection(QStringLiteral("a11y"));
-}
-
-bool screenReaderListens()
-{
-    return QAccessible::isActive() && accessibilityBus().isConnected();
-}
-
-// The key as AT-SPI names it where its text says nothing: a screen reader
-// tells these keys, and its own commands on the keypad, by these names.
-QString eventString(const QKeyEvent *event)
-{
-    const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
-    switch (event->key()) {
-    case Qt::Key_Tab: return QStringLiteral("Tab");
-    case Qt::Key_Backtab: return QStringLiteral("Backtab");
-    case Qt::Key_Control: return QStringLiteral("Control_L");
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return QStringLiteral("Return");
-    case Qt::Key_Backspace: return QStringLiteral("BackSpace");
-    case Qt::Key_Delete: return QStringLiteral("Delete");
-    case Qt::Key_Escape: return QStringLiteral("Escape");
-    case Qt::Key_Space: return QStringLiteral("space");
-    case Qt::Key_CapsLock: return QStringLiteral("Caps_Lock");
-    case Qt::Key_NumLock: return QStringLiteral("Num_Lock");
-    case Qt::Key_Insert: return QStringLiteral("Insert");
-    case Qt::Key_Left: return keypad ? QStringLiteral("KP_Left") : QStringLiteral("Left");
-    case Qt::Key_Right: return keypad ? QStringLiteral("KP_Right") : QStringLiteral("Right");
-    case Qt::Key_Up: return keypad ? QStringLiteral("KP_Up") : QStringLiteral("Up");
-    case Qt::Key_Down: return keypad ? QStringLiteral("KP_Down") : QStringLiteral("Down");
-    case Qt::Key_PageUp: return keypad ? QStringLiteral("KP_Page_Up") : QStringLiteral("Page_Up");
-    case Qt::Key_PageDown: return keypad ? QStringLiteral("KP_Page_Down") : QStringLiteral("Page_Down");
-    case Qt::Key_Home: return keypad ? QStringLiteral("KP_Home") : QStringLiteral("Home");
-    case Qt::Key_End: return keypad ? QStringLiteral("KP_End") : QStringLiteral("End");
-    case Qt::Key_Clear:
-        if (keypad)
-            return QStringLiteral("KP_Begin");
-        break;
-    default:
-        break;
+    for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "-platform") == 0 || std::strcmp(argv[k], "--platform") == 0)
+            return true;
     }
-    return event->text();
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-// AT-SPI's modifier bits; a modifier key's own press does not carry itself.
-uint atspiModifiers(const QKeyEvent *event)
+bool OnGnomeWayland()
 {
-    enum : uint { Shift = 1u << 0, ShiftLock = 1u << 1, Control = 1u << 2, Alt = 1u << 3, Meta = 1u << 4 };
-    constexpr quint32 XLockMask = 1u << 1;
-    const Qt::KeyboardModifiers held = event->modifiers();
-    const int key = event->key();
-    uint bits = 0;
-    if (held.testFlag(Qt::ShiftModifier) && key != Qt::Key_Shift)
-        bits |= Shift;
-    if (event->nativeModifiers() & XLockMask)
-        bits |= ShiftLock;
-    if (held.testFlag(Qt::ControlModifier) && key != Qt::Key_Control)
-        bits |= Control;
-    if (held.testFlag(Qt::AltModifier) && key != Qt::Key_Alt)
-        bits |= Alt;
-    if (held.testFlag(Qt::MetaModifier) && key != Qt::Key_Meta)
-        bits |= Meta;
-    return bits;
+    if (qEnvironmentVariable("XDG_SESSION_TYPE") != QLatin1String("wayland") || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'));
+    return desktops.contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
 }
+#endif
 
-// The device event of AT-SPI's NotifyListenersSync: pressed or released, key
-// symbol, key code, modifiers, time, text, whether it is text. The registry
-// reads the code and the modifiers as signed, (uiiiisb), whatever its
-// interface's description says, and refuses the key otherwise.
-struct DeviceEvent
+// Mutter draws no frame around a Wayland client: on GNOME's Wayland session
+// Qt would draw its own, which offers maximising and minimising and is not
+// centred. Through XWayland Mutter frames the window as it does on X. Set
+// before the application is made, when Qt picks its platform.
+int &ChoosePlatform(int &argc, char **argv)
 {
-    uint type = 0;
-    int symbol = 0;
-    int code = 0;
-    int modifiers = 0;
-    int time = 0;
-    QString text;
-    bool isText = false;
-};
-
-QDBusArgument &operator<<(QDBusArgument &argument, const DeviceEvent &event)
-{
-    argument.beginStructure();
-    argument << event.type << event.symbol << event.code << event.modifiers << event.time << event.text
-             << event.isText;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, DeviceEvent &event)
-{
-    argument.beginStructure();
-    argument >> event.type >> event.symbol >> event.code >> event.modifiers >> event.time >> event.text
-        >> event.isText;
-    argument.endStructure();
-    return argument;
-}
-
-DeviceEvent deviceEvent(const QKeyEvent *event)
-{
-    DeviceEvent device;
-    device.type = event->type() == QEvent::KeyPress ? 0 : 1;
-    device.symbol = int(event->nativeVirtualKey());
-    device.code = int(event->nativeScanCode());
-    device.modifiers = int(atspiModifiers(event));
-    device.time = int(event->timestamp());
-    device.text = eventString(event);
-    device.isText = !device.text.isEmpty();
-    return device;
+#ifdef TOOLKIT_ON_X_OR_WAYLAND
+    if (!PlatformAskedFor(argc, argv) && OnGnomeWayland())
+        qputenv("QT_QPA_PLATFORM", "xcb");
+#else
+    Q_UNUSED(argv);
+#endif
+    return argc;
 }
 
 } // namespace
 
-Q_DECLARE_METATYPE(DeviceEvent)
-#endif
-
 TApplication::TApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
+    : QApplication(ChoosePlatform(argc, argv), argv)
 {
+#if QT_CONFIG(thread)
+    // Qt's raster engine splits fills of many spans (the long edges of the
+    // page frame and the scroll bars) over the global thread pool, which
+    // started a thread per core for the first frame alone, each with its own
+    // stack and heap: one is enough for a window this size.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+#endif
+    EnsureAccessibleRoles();
+    WhileAccessibilityBusConnects(EnsureWindowFaces);
+#ifdef Q_OS_WASM
+    PreparePage();
+#endif
+#ifdef TOOLKIT_KEYS_IN_TURN
+    keys = new KeyQueue(
+        [this](const QKeyEvent &key, KeyQueue::Answer answer) { OfferToRegistry(key, std::move(answer), AnswerWait, keys); },
+        AnswerWait);
+#endif
 }
 
+// The keys still held, and the calls to the registry still waiting, go while
+// there is still a bus to call over.
 TApplication::~TApplication()
 {
-#ifdef LESSON_ACCESSIBILITY_BUS
-    delete offered;
+#ifdef TOOLKIT_KEYS_IN_TURN
+    delete keys;
 #endif
 }
 
-bool TApplication::notify(QObject *receiver, QEvent *event)
+bool TApplication::hasDisplay(int argc, char **argv)
 {
-    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-    if (key && event->spontaneous() && offerToScreenReader(receiver, static_cast<QKeyEvent *>(event)))
-        return true;
-    return QApplication::notify(receiver, event);
+#ifdef TOOLKIT_ON_X_OR_WAYLAND
+    return PlatformAskedFor(argc, argv) || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return true;
+#endif
+}
+
+void TApplication::showWindow(QWidget *window)
+{
+#ifdef Q_OS_WASM
+    ShowInPage(window);
+#else
+    window->show();
+#endif
 }
 
 // Keys the screen reader has still to answer keep their order: a key comes
 // after them even when the screen reader has gone meanwhile. The copy that
 // reaches the window is posted, not spontaneous, so Qt's bridge lets it pass.
-bool TApplication::offerToScreenReader(QObject *receiver, const QKeyEvent *event)
+bool TApplication::notify(QObject *receiver, QEvent *event)
 {
-#ifdef LESSON_ACCESSIBILITY_BUS
-    if (heldKeys.empty() && !screenReaderListens())
-        return false;
-    auto copy = std::make_unique<QKeyEvent>(event->type(), event->key(), event->modifiers(),
-                                            event->nativeScanCode(), event->nativeVirtualKey(),
-                                            event->nativeModifiers(), event->text(), event->isAutoRepeat(),
-                                            event->count(), event->device());
-    copy->setTimestamp(event->timestamp());
-    heldKeys.push_back({receiver, std::move(copy)});
-    offerNext();
-    return true;
-#else
-    Q_UNUSED(receiver);
-    Q_UNUSED(event);
-    return false;
+#ifdef TOOLKIT_KEYS_IN_TURN
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (key && event->spontaneous() && keys && (keys->holding() || ScreenReaderListens())) {
+        keys->hold(receiver, *static_cast<QKeyEvent *>(event));
+        return true;
+    }
 #endif
-}
-
-void TApplication::offerNext()
-{
-#ifdef LESSON_ACCESSIBILITY_BUS
-    if (offered || heldKeys.empty())
-        return;
-    static const QMetaType registered = qDBusRegisterMetaType<DeviceEvent>();
-    Q_UNUSED(registered);
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry/deviceeventcontroller"),
-        QStringLiteral("org.a11y.atspi.DeviceEventController"), QStringLiteral("NotifyListenersSync"));
-    message << QVariant::fromValue(deviceEvent(heldKeys.front().event.get()));
-    offered = new QDBusPendingCallWatcher(accessibilityBus().asyncCall(message, AnswerWait), this);
-    connect(offered, &QDBusPendingCallWatcher::finished, this, &TApplication::answered);
-#endif
-}
-
-void TApplication::answered(QDBusPendingCallWatcher *call)
-{
-#ifdef LESSON_ACCESSIBILITY_BUS
-    Q_ASSERT(call == offered && !heldKeys.empty());
-    offered = nullptr;
-    call->deleteLater();
-    const QDBusPendingReply<bool> reply = *call;
-    HeldKey key = std::move(heldKeys.front());
-    heldKeys.pop_front();
-    const bool kept = reply.isValid() && reply.value();
-    if (!kept && key.receiver)
-        postEvent(key.receiver, key.event.release());
-    offerNext();
-#else
-    Q_UNUSED(call);
-#endif
+    return QApplication::notify(receiver, event);
 }

@@ -2,25 +2,16 @@
 #define TOOLKIT_TAPPLICATION_H
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QPointer>
 
-#include <deque>
-#include <memory>
+class KeyQueue;
+class QWidget;
 
-class QDBusPendingCallWatcher;
-
-// The application of a window that a screen reader follows by its keys.
-// Where a screen reader listens over AT-SPI, every key press and release is
-// offered to it before the window gets the key, and the screen reader may
-// keep the key for itself (its own commands). Qt's bridge offers each key as
-// it comes and takes the answers in turn, and when one answer is later than
-// it waits for, it lets every waiting key through; the answers that follow
-// then decide later keys, so that a command key the screen reader kept
-// swallows the learner's next key (a Space on Next was lost so on a busy
-// machine). Here a key is offered only once the one before it has been
-// answered or waited for, so that each answer decides its own key; a key
-// not answered in time goes to the window, as with Qt.
+// The application of the toolkit's windows, and the one place where the
+// program meets its platform: it picks the window system on GNOME's Wayland
+// session, keeps Qt's painting to one helper thread, gives screen readers the
+// toolkit's roles, makes the window's faces known while the accessibility bus
+// connects, prepares the web page where the program is one, and, where a
+// screen reader listens over AT-SPI, offers it the keys one at a time.
 class TApplication : public QApplication
 {
     Q_OBJECT
@@ -29,21 +20,19 @@ public:
     TApplication(int &argc, char **argv);
     ~TApplication() override;
 
+    // Whether there is a display to open a window on: Qt aborts where its
+    // platform finds none, so the program can say plainly what is missing.
+    // A platform asked for (-platform, QT_QPA_PLATFORM) counts as one.
+    static bool hasDisplay(int argc, char **argv);
+
+    // Shows the program's window: on the desktop as a window of its own, on
+    // the web in the page.
+    static void showWindow(QWidget *window);
+
     bool notify(QObject *receiver, QEvent *event) override;
 
 private:
-    struct HeldKey
-    {
-        QPointer<QObject> receiver;
-        std::unique_ptr<QKeyEvent> event;
-    };
-
-    bool offerToScreenReader(QObject *receiver, const QKeyEvent *event);
-    void offerNext();
-    void answered(QDBusPendingCallWatcher *call);
-
-    std::deque<HeldKey> heldKeys;
-    QDBusPendingCallWatcher *offered = nullptr;
+    KeyQueue *keys = nullptr;
 };
 
 #endif

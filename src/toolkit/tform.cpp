@@ -1,34 +1,20 @@
 #include "tform.h"
 #include "tform_p.h"
 
-#include "accessibility.h"
 #include "colors.h"
-#include "fonts.h"
 #include "tdocklayout.h"
 
 #include <QEvent>
 #include <QScreen>
 #include <QTimerEvent>
 #include <QWindow>
-#if QT_CONFIG(thread)
-#include <QThreadPool>
-#endif
 
 TForm::TForm(const QString &caption, const QSize &clientSize)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                            | Qt::MSWindowsFixedSizeDialogHint)
 {
-#if QT_CONFIG(thread)
-    // Qt's raster engine splits fills of many spans (the long edges of the
-    // page frame and the scroll bars) over the global thread pool, which
-    // started a thread per core for the first frame alone, each with its own
-    // stack and heap: one is enough for a window this size.
-    QThreadPool::globalInstance()->setMaxThreadCount(1);
-#endif
-    EnsureAccessibleRoles();
     new TDockLayout(this);
-    WhileAccessibilityBusConnects(EnsureWindowFaces);
     setWindowTitle(caption);
     setFixedSize(clientSize);
     paintInButtonFace();
