@@ -83,10 +83,11 @@ TApplication::TApplication(int &argc, char **argv)
     QThreadPool::globalInstance()->setMaxThreadCount(1);
 #endif
     EnsureAccessibleRoles();
-    WhileAccessibilityBusConnects(EnsureWindowFaces);
 #ifdef Q_OS_WASM
+    // The page's own faces are installed before the window's are looked for.
     PreparePage();
 #endif
+    WhileAccessibilityBusConnects(EnsureWindowFaces);
 #ifdef TOOLKIT_KEYS_IN_TURN
     keys = new KeyQueue(
         [this](const QKeyEvent &key, KeyQueue::Answer answer) { OfferToRegistry(key, std::move(answer), AnswerWait, keys); },
