@@ -17,6 +17,7 @@ import puppeteer from "puppeteer-core";
 import { policyOf, watchPolicy, elsewhere, probePolicy, probingPolicy } from "./csp.mjs";
 import { offlineAndUpdate, unreachableServer, removeVersions } from "./offline.mjs";
 import { liveRegion } from "./liveregion.mjs";
+import { launchWebKit, webkitDrives } from "./webkit.mjs";
 
 const [siteDir, singleFile, desktopDir, outDir] = process.argv.slice(2).map(p => path.resolve(p));
 // The lesson's texts for the checks that are not C++: the words in
@@ -117,6 +118,7 @@ const browsers = {
     userDataDir: profile,
     extraPrefsFirefox: { "dom.events.asyncClipboard.readText": true, "dom.events.testing.asyncClipboard": true },
   }),
+  webkit: () => launchWebKit(),
 };
 
 // ---- what the page shows ----
@@ -515,6 +517,10 @@ async function manualRunByKeys(page, where) {
     { keys: ["F9", "Ctrl+F2"], lit: 0, closing: true, what: "Ctrl+F2 stops a run" },
   ];
   for (const sequence of sequences) {
+    if (current === "webkit" && sequence.keys.includes("Shift+Tab")) {
+      say(`not checked in WebKit: ${sequence.what} (WebKitWebDriver hands the page Shift+Tab as the key "Unidentified")`);
+      continue;
+    }
     await page.reload({ waitUntil: "load" });
     await firstFrame(page);
     await enableScreenReader(page);
@@ -751,10 +757,12 @@ async function firstFrameAgain(browser) {
 
 // LESSON_PARTS (say "keys copy") runs only those parts.
 const parts = process.env.LESSON_PARTS?.split(" ");
-const part = name => !parts || parts.includes(name);
+let current = null;
+const part = name => (!parts || parts.includes(name)) && (current !== "webkit" || webkitDrives.includes(name));
 
 async function run(name) {
   const profile = mkdtempSync(path.join(tmpdir(), `lesson-${name}-`));
+  current = name;
   const browser = await browsers[name](profile);
   try {
     if (name === "chromium")
@@ -846,7 +854,7 @@ async function run(name) {
 const steps = { siteDir, siteUrl, outDir, lesson, check, say, figure, sleep, open, firstFrame, enableScreenReader, layout,
                 texts, seen, press, settle, click, watchLit, expectedRun, types };
 const otherOrigin = await elsewhere();
-for (const name of (process.env.LESSON_BROWSERS ?? "chromium firefox").split(" "))
+for (const name of (process.env.LESSON_BROWSERS ?? "chromium firefox webkit").split(" "))
   await run(name);
 otherOrigin.close();
 removeVersions();
