@@ -11,7 +11,18 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+#include <emscripten/em_js.h>
 #include <emscripten/val.h>
+
+// A listener written into the glue: the page's policy lets nothing make one
+// from a string as the page runs.
+EM_JS(void, KeepScreenReaderButtonKeys, (), {
+  for (const host of document.querySelectorAll("*"))
+    if (host.shadowRoot)
+      for (const button of host.shadowRoot.querySelectorAll(".hidden-visually-read-by-screen-reader"))
+        for (const type of ["keydown", "keypress", "keyup"])
+          button.addEventListener(type, event => event.stopPropagation());
+});
 
 namespace {
 
@@ -81,17 +92,13 @@ QList<val> ShadowTrees()
 // button's own press: the button's keys stay with the button.
 void PrepareScreenReaderButton()
 {
-    const val keepKey = val::global("Function").new_(std::string("event"),
-                                                     std::string("event.stopPropagation();"));
+    KeepScreenReaderButtonKeys();
     for (const val &tree : ShadowTrees()) {
         const val buttons = tree.call<val>("querySelectorAll",
                                            std::string(".hidden-visually-read-by-screen-reader"));
         const int count = buttons["length"].as<int>();
-        for (int k = 0; k < count; ++k) {
+        for (int k = 0; k < count; ++k)
             buttons[k].set("innerText", std::string("Включить чтение с экрана"));
-            for (const char *type : {"keydown", "keypress", "keyup"})
-                buttons[k].call<void>("addEventListener", std::string(type), keepKey);
-        }
     }
 }
 
