@@ -18,6 +18,7 @@ import { policyOf, watchPolicy, elsewhere, probePolicy, probingPolicy } from "./
 import { offlineAndUpdate, unreachableServer, removeVersions } from "./offline.mjs";
 import { liveRegion } from "./liveregion.mjs";
 import { launchWebKit, webkitDrives } from "./webkit.mjs";
+import { touchDevices } from "./touch.mjs";
 
 const [siteDir, singleFile, desktopDir, outDir] = process.argv.slice(2).map(p => path.resolve(p));
 // The lesson's texts for the checks that are not C++: the words in
@@ -38,10 +39,11 @@ function check(ok, what) {
   return ok;
 }
 function say(text) { console.log(`${context ? context + ": " : ""}${text}`); }
-// A figure taken while the machine was busy with other work (the 1-minute
+// A time taken while the machine was busy with other work (the 1-minute
 // load average above 0.5 per core as it is printed) is marked LOADED.
 function figure(text) {
-  const marked = loadavg()[0] > 0.5 * cpus().length ? `${text} LOADED` : text;
+  const timed = /\d m?s\b/.test(text);
+  const marked = timed && loadavg()[0] > 0.5 * cpus().length ? `${text} LOADED` : text;
   figures.push(`${context}: ${marked}`);
   say(marked);
 }
@@ -816,6 +818,8 @@ async function run(name) {
     context = `${name} ${await browser.version()}`;
     if (name === "chromium" && part("phone"))
       await phone(browser);
+    if (name === "chromium" && part("touch"))
+      await touchDevices(browser, steps);
     if (part("nowasm"))
       await withoutWebAssembly(browser);
     if (part("small"))
