@@ -10,11 +10,16 @@
 import { createServer } from "node:http";
 import { createReadStream, readFileSync, statSync, mkdtempSync, rmSync, existsSync } from "node:fs";
 import { gzipSync } from "node:zlib";
-import { tmpdir } from "node:os";
+import { cpus, loadavg, tmpdir } from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
 import { focusByKeys, focusFromPage, focusHelpers } from "./focus.mjs";
+import { policyOf, watchPolicy, elsewhere, probePolicy, probingPolicy } from "./csp.mjs";
+import { offlineAndUpdate, unreachableServer, removeVersions } from "./offline.mjs";
+import { liveRegion } from "./liveregion.mjs";
+import { launchWebKit, webkitDrives } from "./webkit.mjs";
+import { touchDevices } from "./touch.mjs";
 
 const [siteDir, singleFile, desktopDir, outDir] = process.argv.slice(2).map(p => path.resolve(p));
 // The lesson's texts for the checks that are not C++: the words in
@@ -35,13 +40,23 @@ function check(ok, what) {
   return ok;
 }
 function say(text) { console.log(`${context ? context + ": " : ""}${text}`); }
-function figure(text) { figures.push(`${context}: ${text}`); say(text); }
+// A time taken while the machine was busy with other work (the 1-minute
+// load average above 0.5 per core as it is printed) is marked LOADED.
+function figure(text) {
+  const timed = /\d m?s\b/.test(text);
+  const marked = timed && loadavg()[0] > 0.5 * cpus().length ? `${text} LOADED` : text;
+  figures.push(`${context}: ${marked}`);
+  say(marked);
+}
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 
 // ---- the web server: the site, gzipped as a web server would send it ----
 
 const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
-                ".png": "image/png", ".txt": "text/plain; charset=utf-8" };
+                ".png": "image/png", ".txt": "text/plain; charset=utf-8", ".webmanifest": "application/manifest+json" };
+// The page's own policy is sent as a header too, as a server may be told to.
+const sitePolicy = policyOf(readFileSync(path.join(siteDir, "index.html"), "utf-8"));
+const policyHeader = type => type.startsWith("text/html") && sitePolicy ? { "Content-Security-Policy": sitePolicy } : {};
 let bytesSent = 0;
 const gzipped = new Map();
 const server = createServer((request, response) => {
@@ -63,11 +78,11 @@ const server = createServer((request, response) => {
     const body = gzipped.get(file);
     bytesSent += body.length;
     response.writeHead(200, { "Content-Type": type, "Content-Encoding": "gzip", "Content-Length": body.length,
-                              "Cache-Control": "no-store" });
+                              "Cache-Control": "no-store", ...policyHeader(type) });
     response.end(body);
   } else {
     bytesSent += statSync(file).size;
-    response.writeHead(200, { "Content-Type": type, "Cache-Control": "no-store" });
+    response.writeHead(200, { "Content-Type": type, "Cache-Control": "no-store", ...policyHeader(type) });
     createReadStream(file).pipe(response);
   }
 });
@@ -106,6 +121,7 @@ const browsers = {
     userDataDir: profile,
     extraPrefsFirefox: { "dom.events.asyncClipboard.readText": true, "dom.events.testing.asyncClipboard": true },
   }),
+  webkit: () => launchWebKit(),
 };
 
 // ---- what the page shows ----
@@ -305,11 +321,13 @@ async function settle(page) {
   await page.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))));
 }
 
-async function open(browser, url, viewport) {
+async function open(browser, url, viewport, prepare) {
   // A browser, or one of its contexts.
   const page = await browser.newPage();
-  page.on("console", message => { if (message.type() === "error") say(`console: ${message.text()}`); });
-  page.on("pageerror", error => say(`page error: ${error.message}`));
+  await prepare?.(page);
+  page.on("console", message => { if (message.type() === "error" && !probingPolicy()) say(`console: ${message.text()}`); });
+  page.on("pageerror", error => { if (!probingPolicy()) say(`page error: ${error.message}`); });
+  await watchPolicy(page, text => check(false, text));
   await page.setViewport(viewport ?? { width: 1280, height: 800, deviceScaleFactor: 1 });
   await page.evaluateOnNewDocument(pagePixels);
   await page.evaluateOnNewDocument(focusHelpers);
@@ -510,6 +528,10 @@ async function manualRunByKeys(page, where) {
     { keys: ["F9", "Ctrl+F2"], lit: 0, closing: true, what: "Ctrl+F2 stops a run" },
   ];
   for (const sequence of sequences) {
+    if (current === "webkit" && sequence.keys.includes("Shift+Tab")) {
+      say(`not checked in WebKit: ${sequence.what} (WebKitWebDriver hands the page Shift+Tab as the key "Unidentified")`);
+      continue;
+    }
     await page.reload({ waitUntil: "load" });
     await firstFrame(page);
     await enableScreenReader(page);
@@ -758,10 +780,12 @@ async function firstFrameAgain(browser) {
 
 // LESSON_PARTS (say "keys copy") runs only those parts.
 const parts = process.env.LESSON_PARTS?.split(" ");
-const part = name => !parts || parts.includes(name);
+let current = null;
+const part = name => (!parts || parts.includes(name)) && (current !== "webkit" || webkitDrives.includes(name));
 
 async function run(name) {
   const profile = mkdtempSync(path.join(tmpdir(), `lesson-${name}-`));
+  current = name;
   const browser = await browsers[name](profile);
   try {
     if (name === "chromium")
@@ -771,6 +795,8 @@ async function run(name) {
     const { page, frameAt, marks, sent } = await open(browser, siteUrl);
     figure(`first frame ${Math.round(frameAt)} ms after navigation (compiled at ${marks["lesson-compiled"]} ms, started at ${marks["lesson-started"]} ms), ${sent} bytes sent (gzip)`);
     await pageAndWindow(page);
+    if (check(sitePolicy, "the page has a Content-Security-Policy of its own") && part("policy"))
+      await probePolicy(page, otherOrigin.url, check);
     if (part("desktop"))
       await holdAgainstDesktop(page, "window-start.png");
     if (name === "chromium")
@@ -813,6 +839,8 @@ async function run(name) {
     context = `${name} ${await browser.version()}`;
     if (name === "chromium" && part("phone"))
       await phone(browser);
+    if (name === "chromium" && part("touch"))
+      await touchDevices(browser, steps);
     if (part("nowasm"))
       await withoutWebAssembly(browser);
     if (part("small"))
@@ -823,10 +851,18 @@ async function run(name) {
       await focus(browser);
     if (part("again"))
       await firstFrameAgain(browser);
+    if (part("announcements"))
+      await liveRegion(browser, steps);
+    if (part("offline")) {
+      await offlineAndUpdate(browser, steps);
+      await unreachableServer(browser, steps);
+    }
     context = `${name} ${await browser.version()}, one file`;
     const single = await open(browser, pathToFileURL(path.resolve(singleFile)).href);
     figure(`first frame ${Math.round(single.frameAt)} ms after navigation from file://`);
     await pageAndWindow(single.page);
+    if (part("policy"))
+      await probePolicy(single.page, otherOrigin.url, check);
     await enableScreenReader(single.page);
     const whereSingle = await layout(single.page);
     await click(single.page, whereSingle.buttons.Start);
@@ -841,8 +877,14 @@ async function run(name) {
   }
 }
 
-for (const name of (process.env.LESSON_BROWSERS ?? "chromium firefox").split(" "))
+// What the checks in their own modules use of this one's.
+const steps = { siteDir, siteUrl, outDir, lesson, check, say, figure, sleep, open, firstFrame, enableScreenReader, layout,
+                texts, seen, press, settle, click, watchLit, expectedRun, types };
+const otherOrigin = await elsewhere();
+for (const name of (process.env.LESSON_BROWSERS ?? "chromium firefox webkit").split(" "))
   await run(name);
+otherOrigin.close();
+removeVersions();
 server.close();
 context = "";
 console.log("\nweb-check figures:\n" + figures.map(f => "  " + f).join("\n"));
