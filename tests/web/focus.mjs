@@ -4,22 +4,21 @@
 // the window's focused control, whose press is what Space gives. Read from
 // the page's focused element and its live region, with no screen reader.
 
-// Runs in the page: the focused element, inside the shadow trees too, with
-// what a screen reader reads of it.
-const focusedInPage = () => {
-  let e = document.activeElement;
-  while (e?.shadowRoot?.activeElement)
-    e = e.shadowRoot.activeElement;
-  if (!e || e === document.body)
-    return null;
-  return { tag: e.tagName, id: e.id, name: (e.getAttribute("aria-label") || e.textContent || e.title).trim(),
-           readOnly: e.readOnly === true,
-           disabled: e.getAttribute("aria-disabled") === "true" || e.disabled === true,
-           inWindow: e.getRootNode() !== document };
-};
-
-// Every line the live region is given, though it keeps only its last few.
-const watchAnnouncements = () => {
+// Put into the page before it loads: the focused element, inside the
+// shadow trees too, with what a screen reader reads of it; and every line
+// the live region is given, though it keeps only its last few.
+export function focusHelpers() {
+  window.lessonFocused = () => {
+    let e = document.activeElement;
+    while (e?.shadowRoot?.activeElement)
+      e = e.shadowRoot.activeElement;
+    if (!e || e === document.body)
+      return null;
+    return { tag: e.tagName, id: e.id, name: (e.getAttribute("aria-label") || e.textContent || e.title).trim(),
+             readOnly: e.readOnly === true,
+             disabled: e.getAttribute("aria-disabled") === "true" || e.disabled === true,
+             inWindow: e.getRootNode() !== document };
+  };
   window.lessonSaid = [];
   new MutationObserver(records => {
     for (const record of records)
@@ -27,7 +26,8 @@ const watchAnnouncements = () => {
         if (node.parentElement?.id === "lesson-announcements")
           window.lessonSaid.push(node.textContent);
   }).observe(document, { childList: true, subtree: true });
-};
+}
+
 const announced = () => window.lessonSaid;
 
 // Each row: the key, the control the window's focus and so the page's must be
@@ -61,7 +61,7 @@ const rows = [
 ];
 
 export async function focusByKeys(page, { check, press, settle, lesson, captions }) {
-  const focused = () => page.evaluate(focusedInPage);
+  const focused = () => page.evaluate(() => window.lessonFocused());
   await press(page, "Tab");
   let now = await focused();
   check(now?.id === "lesson-screen-reader" && now.name === lesson.screenReaderButton,
@@ -114,7 +114,7 @@ export async function focusByKeys(page, { check, press, settle, lesson, captions
 // so that Space presses that control; a click on the window's picture moves
 // the page's focus to what it pressed.
 export async function focusFromPage(page, where, { check, press, settle, click }) {
-  const focused = () => page.evaluate(focusedInPage);
+  const focused = () => page.evaluate(() => window.lessonFocused());
   await page.evaluate(() => {
     window.lessonElements().find(e => e.tagName === "BUTTON" && e.innerHTML === "Auto")?.focus();
   });
@@ -136,6 +136,3 @@ export async function focusFromPage(page, where, { check, press, settle, click }
   now = await focused();
   check(now?.inWindow && now.name === "Next", `a click on Start's picture moves the page's focus to Next, where the window's went (on ${JSON.stringify(now)})`);
 }
-
-// Put into the page before it loads, beside the check's other helpers.
-export const focusHelpers = `window.lessonFocused = ${focusedInPage.toString()}; (${watchAnnouncements.toString()})();`;
