@@ -778,6 +778,19 @@ async function firstFrameAgain(browser) {
   figure(`first frame in a browser already running, 5 times in a new private context: median ${times[2]} ms (${times.join(", ")})`);
 }
 
+// A low-end Chromebook or tablet has a fraction of this machine's CPU: the
+// page opened in a new private context with Chromium's CPU slowed down four
+// times, from before the page starts.
+async function slowMachine(browser) {
+  const privateContext = await browser.createBrowserContext();
+  const { frameAt, marks } = await open(privateContext, siteUrl, undefined, async page => {
+    const session = await page.createCDPSession();
+    await session.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+  });
+  figure(`first frame with the CPU slowed down 4 times: ${Math.round(frameAt)} ms (compiled at ${marks["lesson-compiled"]} ms, started at ${marks["lesson-started"]} ms)`);
+  await privateContext.close();
+}
+
 // LESSON_PARTS (say "keys copy") runs only those parts.
 const parts = process.env.LESSON_PARTS?.split(" ");
 let current = null;
@@ -851,6 +864,8 @@ async function run(name) {
       await focus(browser);
     if (part("again"))
       await firstFrameAgain(browser);
+    if (current === "chromium" && part("slow"))
+      await slowMachine(browser);
     if (part("announcements"))
       await liveRegion(browser, steps);
     if (part("offline")) {
