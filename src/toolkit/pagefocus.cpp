@@ -28,6 +28,12 @@ bool IsNothing(const val &value)
     return value.isNull() || value.isUndefined();
 }
 
+// A property of a page's object as text, empty where it is none.
+std::string TextOf(const val &value)
+{
+    return value.isString() ? value.as<std::string>() : std::string();
+}
+
 void Listen(const val &target, const char *type, const char *handler, bool capture = false)
 {
     target.call<void>("addEventListener", std::string(type), val::module_property(handler), capture);
@@ -42,8 +48,7 @@ void ScreenReaderButtonPressed(val)
 // Tab on the page's own button goes into the window, at its focused control.
 void ScreenReaderButtonKey(val event)
 {
-    if (instance && event["key"].as<std::string>() == "Tab" && !event["shiftKey"].as<bool>()
-        && instance->enterWindow())
+    if (instance && TextOf(event["key"]) == "Tab" && !event["shiftKey"].isTrue() && instance->enterWindow())
         event.call<void>("preventDefault");
 }
 
@@ -145,7 +150,8 @@ void PageFocus::turnOn()
     following = true;
     qtButton.call<void>("click");
     button.set("textContent", std::string("Чтение с экрана включено"));
-    button.call<void>("setAttribute", std::string("aria-description"), std::string("Чтение с экрана включено. Tab перейдёт к кнопкам урока"));
+    button.call<void>("setAttribute", std::string("aria-description"),
+                      std::string("Чтение с экрана включено. Tab перейдёт к кнопкам урока"));
 
     for (QWidget *widget : window->findChildren<QWidget *>()) {
         if (!(widget->focusPolicy() & Qt::TabFocus))
@@ -201,11 +207,11 @@ void PageFocus::pageKey(const val &event)
 {
     if (entered || following || event["target"].strictlyEquals(button))
         return;
-    const std::string key = event["key"].as<std::string>();
+    const std::string key = TextOf(event["key"]);
     if (key == "Shift" || key == "Control" || key == "Alt" || key == "Meta" || key == "Insert" || key == "CapsLock")
         return;
-    const bool plainTab = key == "Tab" && !event["shiftKey"].as<bool>()
-        && !event["ctrlKey"].as<bool>() && !event["altKey"].as<bool>() && !event["metaKey"].as<bool>();
+    const bool plainTab = key == "Tab" && !event["shiftKey"].isTrue() && !event["ctrlKey"].isTrue()
+        && !event["altKey"].isTrue() && !event["metaKey"].isTrue();
     if (!plainTab) {
         entered = true;
         return;
@@ -280,7 +286,7 @@ val PageFocus::elementOf(QWidget *widget) const
             const val found = tree.call<val>("querySelectorAll", std::string("[role=tab]"));
             const int count = found["length"].as<int>();
             for (int k = 0; k < count; ++k) {
-                if (found[k].call<val>("getAttribute", std::string("title")).as<std::string>() == title)
+                if (TextOf(found[k].call<val>("getAttribute", std::string("title"))) == title)
                     return found[k];
             }
         }
@@ -289,11 +295,11 @@ val PageFocus::elementOf(QWidget *widget) const
     return MirrorOf(widget);
 }
 
-// Qt's page gives a button's element no state, and a text area's element
-// no name a screen reader reads, and lets it take typing whether or not
-// the text may change. A disabled button's
-// element is marked rather than disabled, so that it keeps the page's focus
-// while the window's stays on the button for a moment after its press.
+// Qt's page gives a button's element no state, and a text area's element no
+// name a screen reader reads, and lets it take typing whether or not the
+// text may change. A disabled button's element is marked rather than
+// disabled, so that it keeps the page's focus while the window's stays on
+// the button for a moment after its press.
 void PageFocus::mirrorState(QWidget *widget)
 {
     const val element = elementOf(widget);
