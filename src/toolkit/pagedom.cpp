@@ -10,11 +10,6 @@ namespace PageDom {
 
 namespace {
 
-bool IsNothing(const val &value)
-{
-    return value.isNull() || value.isUndefined();
-}
-
 // The id Qt's page gives the element that mirrors an object: its accessible
 // identifier, or else the object names from the window down (the class name
 // of an object without one).
@@ -46,9 +41,19 @@ std::string Utf8(const QString &text)
     return text.toStdString();
 }
 
+bool IsNothing(const val &value)
+{
+    return value.isNull() || value.isUndefined();
+}
+
+// Qt makes its shadow trees as the page starts and keeps them, and the
+// page's mirror is looked up in them at every step: the document is
+// searched for them until they are there.
 QList<val> ShadowTrees()
 {
-    QList<val> trees;
+    static QList<val> trees;
+    if (!trees.isEmpty())
+        return trees;
     const val hosts = Document().call<val>("querySelectorAll", std::string("*"));
     const int count = hosts["length"].as<int>();
     for (int k = 0; k < count; ++k) {

@@ -18,6 +18,8 @@ namespace PageDom {
 
 emscripten::val Document();
 std::string Utf8(const QString &text);
+bool IsNothing(const emscripten::val &value);
+// The shadow trees of the page, found once Qt has made them.
 QList<emscripten::val> ShadowTrees();
 // The element that has the page's focus, inside the shadow trees too.
 emscripten::val FocusedElement();

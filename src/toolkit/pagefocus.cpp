@@ -23,11 +23,6 @@ namespace {
 
 PageFocus *instance = nullptr;
 
-bool IsNothing(const val &value)
-{
-    return value.isNull() || value.isUndefined();
-}
-
 // A property of a page's object as text, empty where it is none.
 std::string TextOf(const val &value)
 {
@@ -39,67 +34,33 @@ void Listen(const val &target, const char *type, const char *handler, bool captu
     target.call<void>("addEventListener", std::string(type), val::module_property(handler), capture);
 }
 
-void ScreenReaderButtonPressed(val)
+// The page's events reach the page's focus through these.
+template <void (PageFocus::*Handle)()>
+void Forward(val)
 {
     if (instance)
-        instance->turnOn();
+        (instance->*Handle)();
 }
 
-// Tab on the page's own button goes into the window, at its focused control.
-void ScreenReaderButtonKey(val event)
-{
-    if (instance && TextOf(event["key"]) == "Tab" && !event["shiftKey"].isTrue() && instance->enterWindow())
-        event.call<void>("preventDefault");
-}
-
-void PageKeyDown(val event)
+template <void (PageFocus::*Handle)(const val &)>
+void ForwardEvent(val event)
 {
     if (instance)
-        instance->pageKey(event);
-}
-
-void PagePointerDown(val)
-{
-    if (instance)
-        instance->enteredWindow();
-}
-
-void PageFocusIn(val event)
-{
-    if (instance)
-        instance->pageFocusMoved(event["target"]);
-}
-
-void QtFocus(val)
-{
-    if (instance)
-        instance->follow();
-}
-
-void PageCopy(val event)
-{
-    if (instance)
-        instance->copy(event);
-}
-
-void PagePointerUp(val)
-{
-    if (instance)
-        instance->followSoon();
+        (instance->*Handle)(event);
 }
 
 } // namespace
 
 EMSCRIPTEN_BINDINGS(lessonPageFocus)
 {
-    emscripten::function("lessonScreenReaderButtonPressed", &ScreenReaderButtonPressed);
-    emscripten::function("lessonScreenReaderButtonKey", &ScreenReaderButtonKey);
-    emscripten::function("lessonPageKeyDown", &PageKeyDown);
-    emscripten::function("lessonPagePointerDown", &PagePointerDown);
-    emscripten::function("lessonPageFocusIn", &PageFocusIn);
-    emscripten::function("lessonPagePointerUp", &PagePointerUp);
-    emscripten::function("lessonQtFocus", &QtFocus);
-    emscripten::function("lessonPageCopy", &PageCopy);
+    emscripten::function("lessonScreenReaderButtonPressed", &Forward<&PageFocus::turnOn>);
+    emscripten::function("lessonScreenReaderButtonKey", &ForwardEvent<&PageFocus::buttonKey>);
+    emscripten::function("lessonPageKeyDown", &ForwardEvent<&PageFocus::pageKey>);
+    emscripten::function("lessonPagePointerDown", &Forward<&PageFocus::enteredWindow>);
+    emscripten::function("lessonPageFocusIn", &ForwardEvent<&PageFocus::pageFocusMoved>);
+    emscripten::function("lessonPagePointerUp", &Forward<&PageFocus::followSoon>);
+    emscripten::function("lessonQtFocus", &Forward<&PageFocus::follow>);
+    emscripten::function("lessonPageCopy", &ForwardEvent<&PageFocus::copy>);
 }
 
 PageFocus::PageFocus(QWidget *window)
@@ -173,25 +134,29 @@ void PageFocus::turnOn()
         Listen(inputs[k], "focus", "lessonQtFocus");
 }
 
-// With the mirror off, the window is entered where Qt takes its keys, its
-// canvas. With it on, the page's button is not needed any more.
-bool PageFocus::enterWindow()
+// Tab on the page's own button goes into the window, at its focused
+// control. With the mirror off, the window is entered where Qt takes its
+// keys, its canvas; with it on, the page's button is not needed any more.
+void PageFocus::buttonKey(const val &event)
 {
+    if (TextOf(event["key"]) != "Tab" || event["shiftKey"].isTrue())
+        return;
     entered = true;
-    if (!following) {
-        for (const val &tree : ShadowTrees()) {
-            const val canvas = tree.call<val>("querySelector", std::string("canvas"));
-            if (!IsNothing(canvas)) {
-                canvas.call<void>("focus");
-                return true;
-            }
-        }
-        return false;
+    if (following) {
+        event.call<void>("preventDefault");
+        follow();
+        if (!FocusedElement().strictlyEquals(button))
+            button.set("hidden", true);
+        return;
     }
-    follow();
-    if (!FocusedElement().strictlyEquals(button))
-        button.set("hidden", true);
-    return true;
+    for (const val &tree : ShadowTrees()) {
+        const val canvas = tree.call<val>("querySelector", std::string("canvas"));
+        if (!IsNothing(canvas)) {
+            event.call<void>("preventDefault");
+            canvas.call<void>("focus");
+            return;
+        }
+    }
 }
 
 void PageFocus::enteredWindow()
@@ -221,8 +186,9 @@ void PageFocus::pageKey(const val &event)
     button.call<void>("focus");
 }
 
-void PageFocus::pageFocusMoved(const val &element)
+void PageFocus::pageFocusMoved(const val &event)
 {
+    const val element = event["target"];
     for (QWidget *widget : std::as_const(controls)) {
         if (!widget || !elementOf(widget).strictlyEquals(element))
             continue;

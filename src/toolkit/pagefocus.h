@@ -31,10 +31,10 @@ public:
     ~PageFocus() override;
 
     void turnOn();
-    bool enterWindow();
+    void buttonKey(const emscripten::val &event);
     void enteredWindow();
     void pageKey(const emscripten::val &event);
-    void pageFocusMoved(const emscripten::val &element);
+    void pageFocusMoved(const emscripten::val &event);
     void followSoon();
     void follow();
     void copy(const emscripten::val &event);

@@ -56,7 +56,7 @@ void AddToLiveRegion(val region, const QString &text)
 void MirrorCaption(TPanel *panel)
 {
     const val element = MirrorOf(panel);
-    if (!element.isNull())
+    if (!IsNothing(element))
         element.call<void>("setAttribute", std::string("aria-description"), Utf8(panel->caption()));
 }
 
