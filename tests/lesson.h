@@ -3,54 +3,93 @@
 
 #include "toolkit/colors.h"
 
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
-// What the learner reads and sees in the lesson window, written down once
-// for all tests and the benchmark and independently of the program, so that a
-// changed text or colour in the program fails a test instead of changing the
-// expectation. The shell and Python checks read the texts from lesson-texts.
+// What the learner reads, sees and hears in the lesson window, as
+// tests/lesson.json writes it down once for the tests in every language and
+// for the benchmark, independently of the program: a changed text or colour
+// in the program fails a test instead of changing the expectation. The build
+// puts the file into the tests; it is read once, at first use.
 namespace Lesson {
 
-inline const QString title = QStringLiteral("Циклы со счетчиком. Случайные числа.");
-inline const QString task = QStringLiteral("Задание: вывести на экран 10 случайных чисел от 0 до 99.");
-inline const QString closingLine = QStringLiteral("Программа закончена...");
-inline const QString credit = QStringLiteral("Урок «Циклы со счетчиком»");
+QString text(const char *name);
+QStringList texts(const char *name);
+TColor colour(const char *name);
+int number(const char *name);
+
+inline const QString title = text("title");
+inline const QString task = text("task");
+inline const QString closingLine = text("closingLine");
+inline const QString credit = text("credit");
+inline const QString copyTab = text("copyTab");
 
 // The lesson program as the copy tab holds it, spaces and all.
-inline const QStringList program = {
-    QStringLiteral("program lab;"),
-    QStringLiteral("var "),
-    QStringLiteral("  i, a: integer;"),
-    QStringLiteral("begin"),
-    QStringLiteral("  randomize;"),
-    QStringLiteral("  for i := 1 to 10 do"),
-    QStringLiteral("  begin "),
-    QStringLiteral("    a := random(100); "),
-    QStringLiteral("    write(a:3);"),
-    QStringLiteral("  end;"),
-    QStringLiteral("end."),
-};
+inline const QStringList program = texts("program");
 
 // The buttons' captions, left to right.
-inline const QStringList captions = {QStringLiteral("Start"), QStringLiteral("Next"), QStringLiteral("Stop"),
-                                     QStringLiteral("Auto"), QStringLiteral("Pause")};
+inline const QStringList captions = texts("captions");
 
 // The colour of a memory cell that the last step read.
-inline constexpr TColor readColor(255, 194, 128);
+inline const TColor readColor = colour("readColor");
 
 // The window's client area, which the learner cannot resize.
-inline constexpr QSize windowSize(854, 533);
+inline const QSize windowSize(number("width"), number("height"));
 
 // What a memory cell shows while its variable has no value.
-inline const QString noValue = QStringLiteral("?!");
+inline const QString noValue = text("noValue");
 
 // The grey of the line numbers beside the program.
-inline constexpr TColor lineNumberColor(233, 233, 233);
+inline const TColor lineNumberColor = colour("lineNumberColor");
 
 // The space between a button's picture and its caption.
-inline constexpr int glyphGap = 4;
+inline const int glyphGap = number("glyphGap");
+
+// The buttons' states, Start to Pause, "1" on and "0" off: idle, in a run
+// by hand (or paused) and in an automatic run.
+QString buttons(const char *state);
+
+// What the program tells the screen reader outside the steps of a run by
+// hand: "paused", "resumed", "printedInAutomaticRun", "endNothingPrinted",
+// "endOfAutomaticRun".
+QString spoken(const char *name);
+
+// A text of the lesson data with its placeholders filled in: {a} the number
+// drawn last, {printed} the numbers printed in the run so far and
+// {closingLine} the closing line.
+QString filled(const QString &text, int drawnLast, const QList<int> &printed);
+
+// How a memory cell shows the last step: untouched, just written, just read.
+enum class Mark { Normal, Written, Read };
+
+struct Cell
+{
+    QString caption; // {a} for the number drawn last
+    Mark mark = Mark::Normal;
+};
+
+// One step of a run by hand: the button pressed, then what the window
+// shows and what the screen reader is told.
+struct Step
+{
+    QString press;
+    int line = 0;         // the lit line; 0 for none
+    QList<int> blue;      // the lines whose text is blue
+    Cell i;
+    Cell a;
+    int printed = 0;      // numbers on the screen's first line
+    bool ended = false;   // the closing line under them
+    QString buttons;      // as buttons() gives them
+    QString says;
+};
+
+// A whole run by hand, from Start to the press of Next that ends it.
+const QList<Step> &manualRun();
+
+// The loop's body: the lines a run colours blue.
+inline const QList<int> loopBody = manualRun().first().blue;
 
 } // namespace Lesson
 

@@ -1,6 +1,7 @@
 #ifndef SESSIONWINDOW_H
 #define SESSIONWINDOW_H
 
+#include "lesson.h"
 #include "xdriver.h"
 
 #include <QColor>
@@ -25,28 +26,32 @@ inline const QPoint startButton(4 + 40, 24 + 463 + 21);
 inline const QPoint nextButton(4 + 81 + 37, 24 + 463 + 21);
 inline const QPoint autoButton(4 + 249 + 40, 24 + 463 + 21);
 
-// A run's steps after its start (step 0): ten passes of draw, print and
-// count, then the end.
-inline constexpr int runSteps = 31;
+// A run's steps after its start (step 0), to its end.
+inline const int runSteps = int(Lesson::manualRun().size()) - 1;
 
 // A cell's colours: at rest, just written and just read.
 struct CellColours
 {
-    // The colours of i and a after a step of a run: the start writes i; a
-    // pass draws a, reads a to print it and writes i to count; at the end
-    // both rest. No two steps in a row leave the same pair.
+    // The colours of i and a after a step of a run, as the lesson's run by
+    // hand marks them; an automatic run marks them the same way. No two
+    // steps in a row leave the same pair, so each is told apart in a wait.
     std::pair<QRgb, QRgb> afterStep(int step) const
     {
-        if (step == runSteps)
-            return {normal, normal};
-        switch (step % 3) {
-        case 1:
-            return {normal, written};
-        case 2:
-            return {normal, read};
-        default:
-            return {written, normal};
+        const Lesson::Step &shown = Lesson::manualRun().at(step);
+        return {colour(shown.i.mark), colour(shown.a.mark)};
+    }
+
+    QRgb colour(Lesson::Mark mark) const
+    {
+        switch (mark) {
+        case Lesson::Mark::Written:
+            return written;
+        case Lesson::Mark::Read:
+            return read;
+        case Lesson::Mark::Normal:
+            break;
         }
+        return normal;
     }
 
     QRgb normal;

@@ -32,13 +32,13 @@
 #include <optional>
 
 // What the window shows, as the tests name it: the colour of a cell that was
-// just read (the lesson's), and the enabled states of Start, Next, Stop, Auto
-// and Pause ("1" on, "0" off) when idle, in a manual run (or paused) and in an
-// automatic run.
+// just read, and the enabled states of Start, Next, Stop, Auto and Pause
+// ("1" on, "0" off) when idle, in a manual run (or paused) and in an
+// automatic run, as the lesson data gives them.
 using Lesson::readColor;
-inline const QString idleButtons = QStringLiteral("10010");
-inline const QString manualButtons = QStringLiteral("01101");
-inline const QString automaticButtons = QStringLiteral("00101");
+inline const QString idleButtons = Lesson::buttons("idle");
+inline const QString manualButtons = Lesson::buttons("manual");
+inline const QString automaticButtons = Lesson::buttons("automatic");
 
 // The numbers as write(a:3) prints them, each right-aligned in three places.
 inline QString screenFields(const QList<int> &numbers)
@@ -162,6 +162,7 @@ struct Script
     }
 };
 Q_DECLARE_METATYPE(Script)
+Q_DECLARE_METATYPE(Lesson::Step)
 
 inline Script operator*(const Event &event, int times)
 {
@@ -209,6 +210,10 @@ inline const Event F8Key = Key(Qt::Key_F8);
 inline const Event F9Key = Key(Qt::Key_F9);
 inline const Event PauseKey = Key(Qt::Key_Pause);
 inline const Event CtrlF2Key = Key(Qt::ControlModifier | Qt::Key_F2);
+
+// The steps of a run after its start, to its end: one press of Next or one
+// tick each.
+inline const int stepsToTheEnd = int(Lesson::manualRun().size()) - 1;
 } // namespace Learner
 
 // A memory cell as the learner sees it: its caption on its colour.
@@ -472,7 +477,7 @@ public:
             bool shown = text == QColor(clBlack);
             if (model.codeText() == StepperModel::CodeText::Untouched)
                 shown = text != QColor(clBlue) && ContrastRatio(text, background) >= 4.5;
-            else if (model.codeText() == StepperModel::CodeText::Loop && line >= 6 && line <= 10)
+            else if (model.codeText() == StepperModel::CodeText::Loop && Lesson::loopBody.contains(line))
                 shown = text == QColor(clBlue);
             expect(shown, QStringLiteral("line %1 text %2").arg(line).arg(text.name()));
         }

@@ -1,6 +1,8 @@
 #ifndef STEPPERMODEL_H
 #define STEPPERMODEL_H
 
+#include "lesson.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,7 +20,7 @@ class StepperModel
 public:
     enum class Mode { Idle, Manual, Automatic };
     enum class Button { Start, Next, Stop, Auto, Pause };
-    enum class Mark { Normal, Written, Read };
+    using Mark = Lesson::Mark;
     enum class CodeText { Untouched, Loop, Black };
 
     struct Cell

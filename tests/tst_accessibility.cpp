@@ -201,7 +201,7 @@ void tst_Accessibility::cellsShowEveryValue()
     QCOMPARE(description(a), QStringLiteral("?!"));
 
     QStringList iValues{description(i)};
-    for (int step = 0; step <= 31; ++step) {
+    for (int step = 0; step <= stepsToTheEnd; ++step) {
         QCOMPARE(f->run(step == 0 ? Start : Next), QString());
         QCOMPARE(description(i), f->form.z_i->caption());
         QCOMPARE(description(a), f->form.z_a->caption());
@@ -242,7 +242,7 @@ void tst_Accessibility::readOnlyTexts_data()
     const QString field = QStringLiteral("(  \\d| \\d\\d)");
     QTest::newRow("screen, empty") << "Экран:" << Script{} << "";
     QTest::newRow("screen, two numbers printed") << "Экран:" << Script{Start, Next * 5} << field.repeated(2);
-    QTest::newRow("screen, at the end") << "Экран:" << Script{Start, Next * 31}
+    QTest::newRow("screen, at the end") << "Экран:" << Script{Start, Next * stepsToTheEnd}
                                         << field.repeated(10) + "\\n" + QRegularExpression::escape(Lesson::closingLine);
     QTest::newRow("copy text") << "Скопировать текст программы" << Script{}
                                << QRegularExpression::escape(Lesson::program.join(QLatin1Char('\n')));
@@ -302,30 +302,41 @@ void tst_Accessibility::stepsAnnounced_data()
     // In the announcements %1 stands for the number drawn last, %2 for the
     // one before it. By hand, what changed comes first
     // and the line after it; an automatic run says only what it prints.
-    const QString loop1 = "i = 1. Строка 6: for i := 1 to 10 do";
-    const QString draw = "a = %1. Строка 8: a := random(100)";
-    const QString print = "Экран: %1. прочитано a = %1. Строка 9: write(a:3)";
-    const QString end = Lesson::closingLine;
+    const QList<Lesson::Step> &byHand = Lesson::manualRun();
+    auto heard = [](QString text, const char *drawn = "%1") {
+        // {printed}: in these rows one number at most, the one drawn last.
+        return text.replace(QLatin1String("{a}"), QLatin1String(drawn))
+            .replace(QLatin1String("{printed}"), QLatin1String("%1"))
+            .replace(QLatin1String("{closingLine}"), Lesson::closingLine);
+    };
+    const QString loop1 = heard(byHand.at(0).says);
+    const QString draw = heard(byHand.at(1).says);
+    const QString print = heard(byHand.at(2).says);
+    const QString end = heard(Lesson::spoken("endNothingPrinted"));
+    const QString endAutomatic = heard(Lesson::spoken("endOfAutomaticRun"));
+    const QString paused = Lesson::spoken("paused");
+    const QString resumed = Lesson::spoken("resumed");
+    const QString number = heard(Lesson::spoken("printedInAutomaticRun"));
+    const QString numberBefore = heard(Lesson::spoken("printedInAutomaticRun"), "%2");
     QTest::newRow("by hand: Start, the loop begins") << Script{Start} << QStringList{loop1};
     QTest::newRow("by hand: a is drawn, printed, i counts")
-        << Script{Start, Next * 3}
-        << QStringList{loop1, draw, print, "i = 2. Строка 6: for i := 1 to 10 do"};
+        << Script{Start, Next * 3} << QStringList{loop1, draw, print, heard(byHand.at(3).says)};
     QTest::newRow("by hand: Stop at once") << Script{Start, Stop} << QStringList{loop1, end};
     QTest::newRow("by hand: Stop after a number")
-        << Script{Start, Next * 2, Stop} << QStringList{loop1, draw, print, end + " Экран: %1"};
+        << Script{Start, Next * 2, Stop} << QStringList{loop1, draw, print, heard(byHand.last().says)};
     QTest::newRow("automatic: the steps before a number say nothing")
         << Script{Auto, Tick} << QStringList{};
     QTest::newRow("automatic: a number printed, then the next")
-        << Script{Auto, Tick * 5} << QStringList{"%2", "%1"};
+        << Script{Auto, Tick * 5} << QStringList{numberBefore, number};
     QTest::newRow("automatic: Stop after a number says only the end")
-        << Script{Auto, Tick * 2, Stop} << QStringList{"%1", end};
-    QTest::newRow("automatic: Pause") << Script{Auto, Pause} << QStringList{"Пауза"};
+        << Script{Auto, Tick * 2, Stop} << QStringList{number, endAutomatic};
+    QTest::newRow("automatic: Pause") << Script{Auto, Pause} << QStringList{paused};
     QTest::newRow("automatic: Next while paused speaks in full")
-        << Script{Auto, Pause, Next * 2} << QStringList{"Пауза", draw, print};
+        << Script{Auto, Pause, Next * 2} << QStringList{paused, draw, print};
     QTest::newRow("automatic: Pause again resumes, briefly")
-        << Script{Auto, Tick, Pause, Pause, Tick} << QStringList{"Пауза", "Продолжение", "%1"};
+        << Script{Auto, Tick, Pause, Pause, Tick} << QStringList{paused, resumed, number};
     QTest::newRow("by hand: Pause makes the run automatic")
-        << Script{Start, Pause, Tick * 2} << QStringList{loop1, "Продолжение", "%1"};
+        << Script{Start, Pause, Tick * 2} << QStringList{loop1, resumed, number};
 }
 
 void tst_Accessibility::stepsAnnounced()
@@ -358,21 +369,28 @@ void tst_Accessibility::wholeRunAnnounced()
 {
     QFETCH(bool, automatic);
 
-    const Script run = automatic ? Script{Auto, Tick * 31} : Script{Start, Next * 31};
+    const Script run = automatic ? Script{Auto, Tick * stepsToTheEnd} : Script{Start, Next * stepsToTheEnd};
     QCOMPARE(runAndListen(run), QString());
     QVERIFY(f->form.bbStart->isEnabled());
     const QStringList numbers = f->form.mOut->lines().first().simplified().split(QLatin1Char(' '));
     QCOMPARE(numbers.size(), 10);
-    const QString end = Lesson::closingLine;
-    const QStringList said = f->said();
+    const QList<int> drawn = f->drawnInRun;
+    QCOMPARE(drawn.size(), numbers.size());
+    QStringList expected;
     if (automatic) {
-        QCOMPARE(said, numbers + QStringList{end});
-        return;
+        for (int n : drawn)
+            expected.append(Lesson::filled(Lesson::spoken("printedInAutomaticRun"), n, {}));
+        expected.append(Lesson::filled(Lesson::spoken("endOfAutomaticRun"), drawn.last(), drawn));
+    } else {
+        // Each step says what it shows, with the numbers drawn up to it.
+        qsizetype draws = 0;
+        for (const Lesson::Step &step : Lesson::manualRun()) {
+            if (step.a.mark == Lesson::Mark::Written)
+                ++draws;
+            expected.append(Lesson::filled(step.says, drawn.value(draws - 1, -1), drawn.mid(0, step.printed)));
+        }
     }
-    QCOMPARE(said.size(), 32);
-    QCOMPARE(said.last(), end + QStringLiteral(" Экран: ") + numbers.join(QLatin1Char(' ')));
-    QCOMPARE(said.filter(QRegularExpression("^i = \\d+\\. Строка 6: ")).size(), 11);
-    QCOMPARE(said.filter(QRegularExpression("^Экран: \\d+\\. прочитано a = \\d+\\. Строка 9: ")).size(), 10);
+    QCOMPARE(f->said(), expected);
 }
 
 void tst_Accessibility::endHeardBeforeTheFocusMoves_data()
@@ -380,14 +398,14 @@ void tst_Accessibility::endHeardBeforeTheFocusMoves_data()
     QTest::addColumn<Script>("actions");
     QTest::addColumn<QString>("focus");
 
-    const Script byHand{SpaceKey, SpaceKey * 31};
-    const Script toTheEnd = Tick * 31;
+    const Script byHand{SpaceKey, SpaceKey * stepsToTheEnd};
+    const Script toTheEnd = Tick * stepsToTheEnd;
     QTest::newRow("F9 on a fresh window, to the end") << Script{F9Key, toTheEnd} << "Start";
     QTest::newRow("Auto clicked on a fresh window, to the end") << Script{Auto, toTheEnd} << "Auto";
     QTest::newRow("Space on Auto, to the end") << Script{TabKey, SpaceKey, toTheEnd} << "Auto";
     QTest::newRow("Space on Start and Next, to the end") << byHand << "Start";
     QTest::newRow("F9 after a run by hand, to the end") << Script{byHand, F9Key, toTheEnd} << "Start";
-    QTest::newRow("F9, paused and resumed, to the end") << Script{F9Key, Tick, PauseKey, F9Key, Tick * 30} << "Start";
+    QTest::newRow("F9, paused and resumed, to the end") << Script{F9Key, Tick, PauseKey, F9Key, Tick * (stepsToTheEnd - 1)} << "Start";
     QTest::newRow("F9, then Ctrl+F2") << Script{F9Key, Tick, Tick, CtrlF2Key} << "Start";
     QTest::newRow("F9, then Space on Stop, where the focus went") << Script{F9Key, Tick, SpaceKey} << "Start";
     QTest::newRow("F9 on Auto, then Ctrl+F2") << Script{TabKey, F9Key, Tick, CtrlF2Key} << "Auto";
@@ -432,7 +450,7 @@ void tst_Accessibility::taskLineAnnouncedWhenActive()
     QVERIFY(QTest::qWaitForWindowActive(&f->form));
     QCOMPARE(f->run(Start), QString());
     QTRY_COMPARE(f->heard.size(), 1);
-    QCOMPARE(f->said().first(), QStringLiteral("i = 1. Строка 6: for i := 1 to 10 do"));
+    QCOMPARE(f->said().first(), Lesson::manualRun().first().says);
 }
 
 void tst_Accessibility::announcementsKeepTheirText()

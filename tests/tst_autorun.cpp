@@ -31,8 +31,8 @@ void tst_AutoRun::scenarios_data()
     // Every tick in them must find a countdown running.
     const QString none = Lesson::noValue;
     QTest::newRow("Auto shows the loop's start at once") << Script{Auto} << automaticButtons << 6 << "1" << 0 << false;
-    QTest::newRow("whole run in 31 ticks") << Script{Auto, Tick * 31} << idleButtons << 0 << none << 10 << true;
-    QTest::newRow("no tick after the whole run") << Script{Auto, Tick * 31, Tick} << idleButtons << 0 << none << 10
+    QTest::newRow("whole run in ticks, one a step") << Script{Auto, Tick * stepsToTheEnd} << idleButtons << 0 << none << 10 << true;
+    QTest::newRow("no tick after the whole run") << Script{Auto, Tick * stepsToTheEnd, Tick} << idleButtons << 0 << none << 10
                                                  << true;
     QTest::newRow("Pause after a number is printed")
         << Script{Auto, Tick * 2, Pause} << manualButtons << 9 << "1" << 1 << false;
@@ -63,7 +63,7 @@ void tst_AutoRun::scenarios_data()
         << Script{Auto, Tick, OtherTab, Tick * 3, Stop, Pause, OtherTab, Tick} << automaticButtons << 9 << "2" << 2
         << false;
     QTest::newRow("automatic run after a manual one")
-        << Script{Start, Next * 9, Stop, Auto, Tick * 31} << idleButtons << 0 << none << 10 << true;
+        << Script{Start, Next * 9, Stop, Auto, Tick * stepsToTheEnd} << idleButtons << 0 << none << 10 << true;
 }
 
 void tst_AutoRun::scenarios()

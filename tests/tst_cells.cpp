@@ -101,7 +101,7 @@ void tst_Cells::marksSeenAfterClicks_data()
     QTest::newRow("drawing again writes a") << Script{Start, Next * 4} << clInfoBk() << clYellow;
     QTest::newRow("Stop after a write") << Script{Start, Next, Stop} << clInfoBk() << clInfoBk();
     QTest::newRow("Stop after a read") << Script{Start, Next * 2, Stop} << clInfoBk() << clInfoBk();
-    QTest::newRow("end of the run") << Script{Start, Next * 31} << clInfoBk() << clInfoBk();
+    QTest::newRow("end of the run") << Script{Start, Next * stepsToTheEnd} << clInfoBk() << clInfoBk();
 }
 
 void tst_Cells::marksSeenAfterClicks()

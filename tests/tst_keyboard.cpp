@@ -129,10 +129,10 @@ void tst_Keyboard::wholeManualRun()
     QCOMPARE(f->highlighted(), 6);
     QCOMPARE(focused(), QStringLiteral("Next"));
 
-    for (int k = 1; k <= 31; ++k) {
+    for (int k = 1; k <= stepsToTheEnd; ++k) {
         QCOMPARE(focused(), QStringLiteral("Next"));
         QCOMPARE(f->run(SpaceKey), QString());
-        if (k == 30)
+        if (k == stepsToTheEnd - 1)
             QCOMPARE(form->z_i->caption(), QStringLiteral("11"));
     }
 
@@ -176,9 +176,9 @@ void tst_Keyboard::focusAfterPress_data()
     QTest::newRow("F9 on Pause in a manual run keeps the focus")
         << Script{F7Key, Tab, Tab, F9Key} << automaticButtons << "Pause";
     QTest::newRow("F8 ending the run on Next gives the focus back to Start")
-        << Script{F7Key, F8Key * 31} << idleButtons << "Start";
+        << Script{F7Key, F8Key * stepsToTheEnd} << idleButtons << "Start";
     QTest::newRow("F8 ending a run begun on Auto gives the focus back to Auto")
-        << Script{Tab, F7Key, F8Key * 31} << idleButtons << "Auto";
+        << Script{Tab, F7Key, F8Key * stepsToTheEnd} << idleButtons << "Auto";
 }
 
 void tst_Keyboard::focusAfterPress()
@@ -206,7 +206,7 @@ void tst_Keyboard::focusAfterAutomaticRunEnds()
         QCOMPARE(f->run(Tick), QString());
         ++ticks;
     }
-    QCOMPARE(ticks, 31);
+    QCOMPARE(ticks, stepsToTheEnd);
     // The run's end disabled the focused Pause; the focus goes back to Auto,
     // where the run began, not to the screen.
     QCOMPARE(f->buttons(), idleButtons);

@@ -8,12 +8,6 @@
 
 using namespace Learner;
 
-namespace {
-
-const QList<int> loopBody = {6, 7, 8, 9, 10};
-
-} // namespace
-
 // The lesson program performed by hand: Start, Next and Stop, every event
 // checked against the stepper model as it happens.
 class tst_Stepper : public WindowTest
@@ -34,60 +28,58 @@ private:
     QList<int> runToEnd();
 };
 
+// Every step of a run by hand as the lesson data has it: Start, then Next
+// until the run ends, each press checked against its step.
 void tst_Stepper::manualRun_data()
 {
-    QTest::addColumn<int>("nexts");
-    QTest::addColumn<int>("line");
-    QTest::addColumn<QString>("iText");
-    QTest::addColumn<Mark>("iMark");
-    QTest::addColumn<bool>("aShown");
-    QTest::addColumn<Mark>("aMark");
-    QTest::addColumn<int>("printed");
+    QTest::addColumn<Script>("presses");
+    QTest::addColumn<Lesson::Step>("step");
 
-    // Start: the loop begins, i gets 1 (written), a has no value yet.
-    using M = Mark;
-    QTest::newRow("Start: i := 1") << 0 << 6 << "1" << M::Written << false << M::Normal << 0;
-    for (int pass = 1; pass <= 10; ++pass) {
-        const int base = 3 * (pass - 1);
-        const QString i = QString::number(pass);
-        QTest::addRow("pass %d: a := random", pass) << base + 1 << 8 << i << M::Normal << true << M::Written << pass - 1;
-        QTest::addRow("pass %d: write(a:3)", pass) << base + 2 << 9 << i << M::Normal << true << M::Read << pass;
-        QTest::addRow("pass %d: i counts to %d", pass, pass + 1)
-            << base + 3 << 6 << QString::number(pass + 1) << M::Written << true << M::Normal << pass;
+    Script presses;
+    const QList<Lesson::Step> &run = Lesson::manualRun();
+    for (qsizetype k = 0; k < run.size(); ++k) {
+        const Lesson::Step &step = run.at(k);
+        const qsizetype button = Lesson::captions.indexOf(step.press);
+        Q_ASSERT(button >= 0);
+        presses = Script{presses, Click(StepperModel::buttons.at(std::size_t(button)))};
+        QTest::addRow("press %lld, %s: line %d, i %s", qlonglong(k + 1), qPrintable(step.press), step.line,
+                      qPrintable(step.i.caption))
+            << presses << step;
     }
 }
 
 void tst_Stepper::manualRun()
 {
-    QFETCH(int, nexts);
-    QFETCH(int, line);
-    QFETCH(QString, iText);
-    QFETCH(Mark, iMark);
-    QFETCH(bool, aShown);
-    QFETCH(Mark, aMark);
-    QFETCH(int, printed);
+    QFETCH(Script, presses);
+    QFETCH(Lesson::Step, step);
 
-    using namespace Learner;
-    QCOMPARE(f->run({Start, Next * nexts}), QString());
-    const QList<int> &drawn = f->drawn;
+    // The task line, said once the window is active, out of the way first.
+    QVERIFY(QTest::qWaitForWindowActive(&f->form));
+    QTRY_COMPARE(f->said(), QStringList{Lesson::task});
+    QCOMPARE(f->run(presses), QString());
+    const int drawnLast = f->drawnInRun.value(f->drawnInRun.size() - 1, -1);
+    const QList<int> printed = f->drawnInRun.mid(0, step.printed);
 
-    QCOMPARE(f->highlighted(), line);
-    QCOMPARE(f->blueLines(), loopBody);
-    QCOMPARE(f->form.z_i->caption(), iText);
-    QCOMPARE(f->seen().i.mark, iMark);
-    QCOMPARE(f->form.z_a->caption(), aShown ? QString::number(drawn.last()) : QStringLiteral("?!"));
-    QCOMPARE(f->seen().a.mark, aMark);
-    const QStringList expected = printed ? QStringList{screenFields(drawn.mid(0, printed))} : QStringList{};
-    QCOMPARE(f->screen(), expected);
-    QCOMPARE(f->buttons(), manualButtons);
+    QCOMPARE(f->highlighted(), step.line);
+    QCOMPARE(f->blueLines(), step.blue);
+    QCOMPARE(f->seen().i, (CellSeen{step.i.caption, step.i.mark}));
+    QCOMPARE(f->seen().a, (CellSeen{Lesson::filled(step.a.caption, drawnLast, printed), step.a.mark}));
+    QStringList screen;
+    if (step.printed > 0)
+        screen.append(screenFields(printed));
+    if (step.ended)
+        screen.append(Lesson::closingLine);
+    QCOMPARE(f->screen(), screen);
+    QCOMPARE(f->buttons(), step.buttons);
     QCOMPARE(TTimerTestAccess::countdowns(*f->form.Timer1), 0);
+    QTRY_COMPARE(f->said().value(f->said().size() - 1), Lesson::filled(step.says, drawnLast, printed));
 }
 
 // A whole manual run; the numbers it drew.
 QList<int> tst_Stepper::runToEnd()
 {
     const qsizetype before = f->drawn.size();
-    const QString fault = f->run({Start, Next * 31});
+    const QString fault = f->run({Start, Next * stepsToTheEnd});
     if (!fault.isEmpty())
         QTest::qFail(qPrintable(fault), __FILE__, __LINE__);
     return f->drawn.mid(before);
@@ -107,15 +99,15 @@ void tst_Stepper::scenarios_data()
     QTest::newRow("Stop right after Start") << Script{Start, Stop} << idleButtons << 0 << none << 0 << true;
     QTest::newRow("Stop mid run keeps the numbers printed")
         << Script{Start, Next * 7, Stop, Next} << idleButtons << 0 << none << 2 << true;
-    QTest::newRow("whole manual run") << Script{Start, Next * 31} << idleButtons << 0 << none << 10 << true;
+    QTest::newRow("whole manual run") << Script{Start, Next * stepsToTheEnd} << idleButtons << 0 << none << 10 << true;
     QTest::newRow("buttons after the end")
-        << Script{Start, Next * 31, Next, Stop, Pause, Tick} << idleButtons << 0 << none << 10 << true;
+        << Script{Start, Next * stepsToTheEnd, Next, Stop, Pause, Tick} << idleButtons << 0 << none << 10 << true;
     QTest::newRow("Start after a finished run clears the screen")
-        << Script{Start, Next * 31, Start} << manualButtons << 6 << "1" << 0 << false;
-    QTest::newRow("second run from i = 1") << Script{Start, Next * 31, Start, Next * 6}
+        << Script{Start, Next * stepsToTheEnd, Start} << manualButtons << 6 << "1" << 0 << false;
+    QTest::newRow("second run from i = 1") << Script{Start, Next * stepsToTheEnd, Start, Next * 6}
                                            << manualButtons << 6 << "3" << 2 << false;
     QTest::newRow("Stop right after Start after a finished run")
-        << Script{Start, Next * 31, Start, Stop} << idleButtons << 0 << none << 0 << true;
+        << Script{Start, Next * stepsToTheEnd, Start, Stop} << idleButtons << 0 << none << 0 << true;
 }
 
 void tst_Stepper::scenarios()

@@ -49,8 +49,8 @@ import sys
 import time
 import wave
 
-from orca_session import (CAPTIONS, DEADLINE, END, QUIET, TASK, TITLE, Failure, Session, Steps,
-                          expect, key, outside_session, program_button, start, stop)
+from orca_session import (CAPTIONS, DEADLINE, END, QUIET, RUN, TASK, TITLE, Failure, Session, Steps,
+                          expect, key, outside_session, program_button, said_alone, start, stop)
 
 END_HEARD_WITHIN = 5.0  # seconds after an automatic run's end, for all Orca was given
 END_HEARD_AFTER = 2.0   # seconds after the end that announced it, for the closing line
@@ -110,7 +110,7 @@ def numbers_until_end(speech, steps, what):
     while True:
         said = speech.notification()
         if said.startswith(END):
-            expect(what, said, END)
+            expect(what, said, WORDS.spoken(said_alone("endOfAutomaticRun")))
             return
         match = WORDS.number_printed(said)
         if not match:
@@ -138,13 +138,11 @@ def by_hand_to_the_end(session):
     steps = Steps(speech, WORDS)
     steps.check(speech.notification(), "Start")
     said_before(speech, [WORDS.echo("space"), WORDS.push_button("Next")])
-    for press in range(1, 31):
+    for press in range(1, len(RUN)):
         key("space")
         steps.check(speech.notification(), "Next %d" % press)
         if press == 1:
             flat_review_cells(speech, steps.i, steps.a)
-    key("space")
-    steps.end(speech.notification(), "Next 31 (end)")
 
 
 def automatic_to_the_end(session, begin):
@@ -156,7 +154,7 @@ def automatic_to_the_end(session, begin):
     steps = Steps(speech, WORDS)
     numbers_until_end(speech, steps, "end by itself")
     lasted = time.monotonic() - began
-    if len(steps.printed) != 10:
+    if len(steps.printed) != RUN[-1]["printed"]:
         raise Failure("the run said %d numbers: %r" % (len(steps.printed), steps.printed))
     given = speech.spoken[first:speech.read]
     scratch = os.path.join(session.home, "spoken.wav")
@@ -193,10 +191,10 @@ def f9_paused_resumed_ctrl_f2(session):
     said = speech.notification()
     while WORDS.number_printed(said):
         said = speech.notification()
-    expect("Pause", said, WORDS.spoken("Пауза"))
+    expect("Pause", said, WORDS.spoken(said_alone("paused")))
     speech.silent_for(QUIET)
     key("F9")
-    expect("F9 (resume)", speech.notification(), WORDS.spoken("Продолжение"))
+    expect("F9 (resume)", speech.notification(), WORDS.spoken(said_alone("resumed")))
     first_number(speech, steps, "next number")
     key("ctrl+F2")
     numbers_until_end(speech, steps, "Ctrl+F2")

@@ -10,6 +10,7 @@ screen reader, which needs no Orca, takes the bus's monitors and the
 program's buttons from here too.
 """
 
+import json
 import os
 import re
 import shutil
@@ -25,27 +26,44 @@ DEADLINE = 90.0  # seconds for anything to happen on a loaded machine
 QUIET = 3.0      # seconds in which a paused or stopped run must say nothing
 
 
-def lesson_texts():
-    """What the learner reads in the window, by name, as tests/lesson-texts
-    holds it for every check outside C++."""
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "lesson-texts")
-    texts = {}
+def read_lesson():
+    """What the learner reads and hears in the window, and a run by hand step
+    by step, as tests/lesson.json holds them for every check."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "lesson.json")
     with open(path, encoding="utf-8") as f:
-        for line in f:
-            name, sep, text = line.rstrip("\n").partition("=")
-            if sep and not name.startswith("#"):
-                texts[name] = text
-    return texts
+        return json.load(f)
 
 
-TEXTS = lesson_texts()
-TITLE = TEXTS["title"]
-TASK = TEXTS["task"]
-END = TEXTS["closing"]
-LOOP = "i = {i}. Строка 6: for i := 1 to 10 do"
-DRAW = r"a = (\d{1,2})\. Строка 8: a := random\(100\)"
-PRINT = "Экран: {a}. прочитано a = {a}. Строка 9: write(a:3)"
-CAPTIONS = ("Start", "Next", "Stop", "Auto", "Pause")
+LESSON = read_lesson()
+TITLE = LESSON["title"]
+TASK = LESSON["task"]
+END = LESSON["closingLine"]
+CAPTIONS = tuple(LESSON["captions"])
+SPOKEN = LESSON["spoken"]
+RUN = LESSON["manualRun"]
+NUMBER = r"\d{1,2}"
+
+
+def said_alone(name):
+    """What the program says outside a run's steps, e.g. "paused"."""
+    return SPOKEN[name].replace("{closingLine}", END)
+
+
+def pattern(text, drawn=None, printed=None, capture=True):
+    """A text of the lesson data as a regular expression: {a} the number
+    drawn, given or any (group 1 where captured), {printed} the numbers
+    printed, given or any, and {closingLine} the closing line."""
+    numbers = re.escape(" ".join(printed)) if printed is not None else r"%s(?: %s)*" % (NUMBER, NUMBER)
+    pieces = [re.escape(piece) for piece in
+              text.replace("{closingLine}", END).split("{a}")]
+    pieces = [piece.replace(re.escape("{printed}"), numbers) for piece in pieces]
+    if drawn is not None:
+        number, again = re.escape(str(drawn)), re.escape(str(drawn))
+    elif capture:
+        number, again = "(%s)" % NUMBER, r"\1"
+    else:
+        number = again = NUMBER
+    return pieces[0] + "".join((number if k == 0 else again) + piece for k, piece in enumerate(pieces[1:]))
 
 # Orca as installed, with four changes for a check on a shared machine: its
 # debug file line-buffered, so that the log can be read while Orca speaks;
@@ -123,9 +141,16 @@ class OrcaWords:
     def echo(self, key_name):
         return self.words["key"].format(key_name)
 
+    def heard(self, said, text, drawn=None, printed=None):
+        """Whether Orca said that text of the lesson data (see pattern()); the
+        match, with the number drawn as group 1 where it was not given."""
+        ends_in_word = text.endswith("{a}") or text.endswith("{printed}") or text[-1:].isalnum()
+        stop = re.escape(self.words["stop"]) if ends_in_word else ""
+        return re.fullmatch(pattern(text, drawn, printed) + stop, said)
+
     def number_printed(self, said):
         """A number an automatic run announces as it prints it, as Orca speaks it."""
-        return re.fullmatch(r"(\d{1,2})" + re.escape(self.words["stop"]), said)
+        return self.heard(said, SPOKEN["printedInAutomaticRun"])
 
 
 # The last line Orca logs at start-up, once it listens for events, before its
@@ -540,44 +565,39 @@ def expect(what, said, wanted):
 
 
 class Steps:
-    """The spoken steps of a manual run, in order, with the numbers drawn:
-    what changed (the variable and its value, the number printed), then the
-    line and its statement, and at the end the closing line with all numbers
-    printed."""
+    """A run by hand as the lesson data has it, followed in what Orca says:
+    each step's words, with the number drawn heard where it is drawn and
+    known after it, and, if the run ends early, the closing line with the
+    numbers printed so far."""
 
     def __init__(self, speech, words):
         self.speech = speech
         self.words = words
-        self.state = 0
-        self.i = 0
+        self.taken = 0
+        self.i = None
         self.a = None
         self.printed = []
 
     def check(self, said, what):
-        if self.state == 0 or self.state == 30:
-            self.i = 1 if self.state == 0 else self.i + 1
-            expect(what, said, self.words.spoken(LOOP.format(i=self.i)))
-            self.state = 70 if self.i > 10 else 10
-        elif self.state == 10:
-            match = re.fullmatch(DRAW, said)
-            if not match:
-                raise Failure("%s: Orca said %r, expected line 8 and a new a" % (what, said))
-            print("  %-24s %s" % (what + ":", said))
-            self.a = match.group(1)
-            self.state = 20
-        elif self.state == 20:
-            expect(what, said, self.words.spoken(PRINT.format(a=self.a)))
+        step = RUN[self.taken]
+        self.taken += 1
+        draws = step["a"][1] == "written"
+        if step["printed"] > len(self.printed):
             self.printed.append(self.a)
-            self.state = 30
-        elif self.state == 70:
-            self.end(said, what)
+        match = self.words.heard(said, step["says"], None if draws else self.a, self.printed)
+        if not match:
+            raise Failure("%s: Orca said %r, expected %r" % (what, said, step["says"]))
+        if draws:
+            self.a = match.group(1)
+        self.i = step["i"][0]
+        print("  %-24s %s" % (what + ":", said))
 
     def end(self, said, what):
-        wanted = self.words.spoken(END + (" Экран: " + " ".join(self.printed) if self.printed else ""))
-        expect(what, said, wanted)
-        self.state = None
-
-
+        text = RUN[-1]["says"] if self.printed else SPOKEN["endNothingPrinted"]
+        if not self.words.heard(said, text, self.a, self.printed):
+            raise Failure("%s: Orca said %r, expected %r" % (what, said, text))
+        print("  %-24s %s" % (what + ":", said))
+        self.taken = len(RUN)
 
 
 def key(name):

@@ -26,7 +26,6 @@ Usage: web_with_orca.py SITE [firefox|chromium ...]
   SITE is the built site's folder (the one holding index.html).
 """
 
-import json
 import os
 import re
 import shutil
@@ -34,12 +33,11 @@ import subprocess
 import sys
 import time
 
-from orca_session import (END, QUIET, TITLE, Failure, Session, Steps, expect, key, outside_session,
-                          start, stop, wait_until)
+from orca_session import (END, LESSON, QUIET, RUN, SPOKEN, TITLE, Failure, Session, Steps, expect, key,
+                          outside_session, pattern, said_alone, start, stop, wait_until)
 
 # The page's own words, beside the window's.
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lesson.json"), encoding="utf-8") as f:
-    SCREEN_READER_BUTTON = json.load(f)["screenReaderButton"]
+SCREEN_READER_BUTTON = LESSON["screenReaderButton"]
 TABS_TO_REACH = 12  # presses of Tab within which a control must be reached
 # What Orca 43 says as the focus comes into the program's own keyboard input
 # (Qt's text input, or its canvas) of the page.
@@ -51,14 +49,8 @@ KEY_ECHO = re.compile(r"(tab|space|return|left shift|b|F\d+|Control_L) ?")
 # The lesson's announcements, as the page puts them into its live region;
 # Orca's own words (a key's echo, a button with its description, the page's
 # loading) are told apart from them by these forms.
-ANNOUNCEMENT = re.compile("|".join([
-    r"i = \d{1,2}\. Строка 6: .*",
-    r"a = \d{1,2}\. Строка 8: .*",
-    r"Экран: \d{1,2}\. прочитано .*",
-    r"\d{1,2}",
-    re.escape(END) + r".*",
-    "Пауза", "Продолжение",
-]))
+ANNOUNCEMENT = re.compile("|".join(pattern(text, capture=False)
+                                   for text in [step["says"] for step in RUN] + list(SPOKEN.values())))
 
 # A page that adds a line equal to the one before may mark it with a
 # zero-width space so that Orca does not take it for a repeated event; the
@@ -251,11 +243,9 @@ def manual_run(session, words, step_key):
     key(step_key)
     steps = Steps(speech, words)
     steps.check(announcement(speech), "Start")
-    for press in range(1, 31):
+    for press in range(1, len(RUN)):
         key(step_key)
         steps.check(announcement(speech), "Next %d" % press)
-    key(step_key)
-    steps.end(announcement(speech), "Next 31 (end)")
 
 
 def automatic_run(session, words, step_key):
@@ -265,13 +255,13 @@ def automatic_run(session, words, step_key):
     while True:
         said = announcement(speech)
         if said.startswith(END):
-            expect("end by itself", said, words.spoken(END))
+            expect("end by itself", said, words.spoken(said_alone("endOfAutomaticRun")))
             break
-        if not re.fullmatch(r"\d{1,2}", said):
+        if not words.number_printed(said):
             raise Failure("in the automatic run Orca said %r, expected a number printed" % said)
         printed.append(said)
     print("  %-24s %s" % ("numbers printed:", " ".join(printed)))
-    if len(printed) != 10:
+    if len(printed) != RUN[-1]["printed"]:
         raise Failure("the run said %d numbers: %r" % (len(printed), printed))
 
 
