@@ -82,6 +82,13 @@ int number(const char *name)
     return value(data(), name).toInt();
 }
 
+QRect place(const char *name)
+{
+    const QList<int> rect = numbers(value(value(data(), "places").toObject(), name));
+    Q_ASSERT(rect.size() == 4);
+    return QRect(rect.at(0), rect.at(1), rect.at(2), rect.at(3));
+}
+
 QString buttons(const char *state)
 {
     return value(value(data(), "buttons").toObject(), state).toString();

@@ -4,6 +4,7 @@
 #include "toolkit/colors.h"
 
 #include <QList>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,10 @@ inline const TColor lineNumberColor = colour("lineNumberColor");
 
 // The space between a button's picture and its caption.
 inline const int glyphGap = number("glyphGap");
+
+// Where a part of the window is in its client area at scale 1: the cells
+// "i" and "a", the "screen" and the buttons by their captions.
+QRect place(const char *name);
 
 // The buttons' states, Start to Pause, "1" on and "0" off: idle, in a run
 // by hand (or paused) and in an automatic run.

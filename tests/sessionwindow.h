@@ -14,17 +14,16 @@
 
 // The lesson window as the tests that drive it from outside see it, on Linux
 // and under Wine alike: where its cells, screen and buttons are in the client
-// area at scale 1 (the tab page starts at 4,24, the memory area at 320,27 in
-// it, the screen in the memory area's lower part, the button bar at 0,463),
+// area at scale 1 (a point well inside each, as the lesson data places them),
 // the colours the two cells go through in a run, and the wait for them.
 namespace SessionWindow {
 
-inline const QPoint cellI(4 + 320 + 148 + 8, 24 + 27 + 71 + 8);
-inline const QPoint cellA(4 + 320 + 271 + 8, 24 + 27 + 71 + 8);
-inline const QPoint screen(4 + 320 + 260, 24 + 27 + 170 + 150);
-inline const QPoint startButton(4 + 40, 24 + 463 + 21);
-inline const QPoint nextButton(4 + 81 + 37, 24 + 463 + 21);
-inline const QPoint autoButton(4 + 249 + 40, 24 + 463 + 21);
+inline const QPoint cellI = Lesson::place("i").topLeft() + QPoint(8, 8);
+inline const QPoint cellA = Lesson::place("a").topLeft() + QPoint(8, 8);
+inline const QPoint screen = Lesson::place("screen").center();
+inline const QPoint startButton = Lesson::place("Start").center();
+inline const QPoint nextButton = Lesson::place("Next").center();
+inline const QPoint autoButton = Lesson::place("Auto").center();
 
 // A run's steps after its start (step 0), to its end.
 inline const int runSteps = int(Lesson::manualRun().size()) - 1;

@@ -23,7 +23,7 @@ namespace {
 using namespace SessionWindow;
 
 // Inside the cell of a, within its edges: where its value shows.
-const QRect valueOfA(4 + 320 + 271 + 4, 24 + 27 + 71 + 4, 120 - 8, 81 - 8);
+const QRect valueOfA = Lesson::place("a").adjusted(4, 4, -4, -4);
 
 // Start-up under valgrind takes many seconds; waits end as soon as they can.
 constexpr int patience = 180000;

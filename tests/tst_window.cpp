@@ -112,6 +112,8 @@ private slots:
     void namesStandAlikeOverTheirCells();
     void freeMeasures_data();
     void freeMeasures();
+    void placesTheOtherTestsUse_data();
+    void placesTheOtherTestsUse();
     void captions_data();
     void captions();
     void nothingCutOffOrOverlapping();
@@ -371,6 +373,31 @@ void tst_Window::namesStandAlikeOverTheirCells()
         return inWindow(name).topLeft() - inWindow(cell).topLeft();
     };
     QCOMPARE(offset(form->Label2, form->z_a), offset(form->Label1, form->z_i));
+}
+
+void tst_Window::placesTheOtherTestsUse_data()
+{
+    QTest::addColumn<Part>("part");
+    QTest::addColumn<QRect>("place");
+
+    // The tests that drive the window from outside, by its pixels, find its
+    // parts where the lesson data puts them.
+    QTest::newRow("cell of i") << part<&TForm1::z_i> << Lesson::place("i");
+    QTest::newRow("cell of a") << part<&TForm1::z_a> << Lesson::place("a");
+    QTest::newRow("screen") << part<&TForm1::mOut> << Lesson::place("screen");
+    QTest::newRow("Start") << part<&TForm1::bbStart> << Lesson::place("Start");
+    QTest::newRow("Next") << part<&TForm1::bbNext> << Lesson::place("Next");
+    QTest::newRow("Stop") << part<&TForm1::bbStop> << Lesson::place("Stop");
+    QTest::newRow("Auto") << part<&TForm1::bbAuto> << Lesson::place("Auto");
+    QTest::newRow("Pause") << part<&TForm1::bbPauseAuto> << Lesson::place("Pause");
+}
+
+void tst_Window::placesTheOtherTestsUse()
+{
+    QFETCH(Part, part);
+    QFETCH(QRect, place);
+
+    QCOMPARE(inWindow(part.of(*form)), place);
 }
 
 void tst_Window::freeMeasures_data()
