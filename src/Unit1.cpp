@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "lessonwindow.h"
 #include "toolkit/fonts.h"
 #include "toolkit/runtime.h"
 #include "toolkit/tannouncer.h"
@@ -62,7 +63,7 @@ QString SpokenEnd(const QString &printed, bool automatic)
 } // namespace
 
 TForm1::TForm1()
-    : TForm(QStringLiteral("Циклы со счетчиком. Случайные числа."), QSize(854, 533))
+    : TForm(LessonWindowTitle(), lessonWindowSize)
 {
     setFont(MakeFont(windowFace, 11));
 
