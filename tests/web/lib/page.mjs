@@ -176,6 +176,23 @@ export async function seen(page, where) {
   return { lit: lit.length ? lit : [0], blue, cells: { i: mark(result.cells[0]), a: mark(result.cells[1]) } };
 }
 
+// Which of the window's buttons are enabled, as the mirror reads them.
+export async function enabledButtons(page) {
+  return page.evaluate(captions => Object.fromEntries(captions.map(caption => {
+    const e = window.lessonElements().find(e => e.tagName === "BUTTON" && e.innerHTML === caption);
+    return [caption, e ? e.getAttribute("aria-disabled") !== "true" : null];
+  })), lesson.captions);
+}
+
+// What a step of a run shows, in the terms of lesson.json's steps: the lit
+// line (0 for none), the blue lines, each cell as [value, mark], the screen's
+// text and which buttons are enabled.
+export async function shown(page, where) {
+  const now = await seen(page, where), text = await texts(page);
+  return { line: now.lit, blue: now.blue, i: [text.i, now.cells.i], a: [text.a, now.cells.a], screen: text.screen,
+           enabled: await enabledButtons(page) };
+}
+
 // The lit line watched frame by frame in the page: window.lessonSteps holds
 // each change, with its time.
 export async function watchLit(page, where) {

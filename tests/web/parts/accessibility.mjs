@@ -5,11 +5,14 @@ import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { open } from "../lib/browsers.mjs";
 import { figure } from "../lib/figures.mjs";
-import { lesson } from "../lib/lesson.mjs";
+import { lesson, manualRun } from "../lib/lesson.mjs";
 import { click, enableScreenReader, layout, settle, sleep } from "../lib/page.mjs";
 
 const property = (node, name) => node.properties?.find(p => p.name === name)?.value?.value;
 const text = node => node.name?.value ?? "";
+
+// The run's first step, which Start makes.
+const started = manualRun([])[0];
 
 export function accessibilityTree(session, env) {
   describe("accessibility: Chromium's accessibility tree", () => {
@@ -33,11 +36,10 @@ export function accessibilityTree(session, env) {
       const buttons = nodes.filter(n => n.role?.value === "button").map(text);
       assert.ok(lesson.captions.every(c => buttons.includes(c)), buttons.join(", "));
     });
-    test("in a manual run Start and Auto are read as disabled, Next and Stop not", () => {
-      const disabled = Object.fromEntries(nodes.filter(n => n.role?.value === "button" && lesson.captions.includes(text(n)))
-        .map(n => [text(n), property(n, "disabled") === true]));
-      assert.ok(disabled.Start === true && disabled.Next === false && disabled.Stop === false && disabled.Auto === true,
-                JSON.stringify(disabled));
+    test("after Start the buttons are read as enabled and disabled as a run by hand has them", () => {
+      const enabled = Object.fromEntries(nodes.filter(n => n.role?.value === "button" && lesson.captions.includes(text(n)))
+        .map(n => [text(n), property(n, "disabled") !== true]));
+      assert.deepEqual(enabled, started.enabled);
     });
     test("the focus on Next after Start", () => {
       const focused = nodes.filter(n => property(n, "focused") === true).map(text);
@@ -49,12 +51,12 @@ export function accessibilityTree(session, env) {
     });
     test("Start's announcement in the live region", () => {
       const announced = nodes.filter(n => n.role?.value === "paragraph" || n.role?.value === "StaticText").map(text).join(" | ");
-      assert.ok(announced.includes("i = 1") && announced.includes("Строка 6"), announced.slice(-200));
+      assert.ok(announced.includes(started.says), `"${started.says}" in ${announced.slice(-200)}`);
     });
     // A cell is a generic element named by its text ("i"), its value its description.
-    test(`the cells' values i = 1, a = ${lesson.noValue}`, () => {
+    test(`the cells' values i = ${started.i[0]}, a = ${started.a[0]}`, () => {
       const values = nodes.filter(n => n.role?.value === "generic" && n.description?.value).map(n => n.description.value);
-      assert.ok(values.includes("1") && values.includes(lesson.noValue), values.join(", "));
+      assert.ok(values.includes(started.i[0]) && values.includes(started.a[0]), values.join(", "));
     });
     test("the screen's text after Stop", async t => {
       await click(page, where.buttons.Stop);

@@ -4,7 +4,7 @@ import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { open } from "../lib/browsers.mjs";
 import { figure } from "../lib/figures.mjs";
-import { lesson, printedProblems } from "../lib/lesson.mjs";
+import { lesson, screenAtTheEnd } from "../lib/lesson.mjs";
 import { click, enableScreenReader, layout, settle, sleep, texts, watchLit } from "../lib/page.mjs";
 
 export function automaticRuns(session, env) {
@@ -21,7 +21,7 @@ export function automaticRuns(session, env) {
     });
     after(() => page?.close());
 
-    test("a whole run: 32 steps a second apart, about 31 s", async t => {
+    test(`a whole run: the ${lesson.manualRun.length} steps of the run by hand, a second apart, about 31 s`, async t => {
       await watchLit(page, where);
       const started = await page.evaluate(() => performance.now());
       await click(page, where.buttons.Auto);
@@ -34,11 +34,12 @@ export function automaticRuns(session, env) {
       const total = (ended - started) / 1000;
       const median = gaps[gaps.length >> 1];
       figure(t, `automatic run: ${total.toFixed(2)} s from Auto to the closing line, steps ${Math.round(gaps[0])} to ${Math.round(gaps.at(-1))} ms apart (median ${Math.round(median)})`);
-      assert.equal(log.length, 32, "steps");
+      assert.deepEqual(log.map(([, line]) => line), lesson.manualRun.map(step => step.line), "the lines lit, one a step");
       // A busy machine delays a tick now and then; the next one is timed from it.
       assert.ok(total > 30.5 && total < 33.5, `about 31 s (${total.toFixed(2)})`);
-      assert.ok(gaps[0] > 850 && gaps.at(-1) < 1350 && median > 950 && median < 1080, "steps a second apart");
-      assert.deepEqual(printedProblems((await texts(page)).screen), []);
+      assert.ok(gaps[0] > 850 && gaps.at(-1) < 1350 && median > 950 && median < 1080,
+                `steps a second apart (${Math.round(gaps[0])} to ${Math.round(gaps.at(-1))} ms, median ${Math.round(median)})`);
+      assert.deepEqual(...screenAtTheEnd((await texts(page)).screen));
     });
 
     test("Pause: no step for 2.5 s; Pause again: the next step about a second later", async () => {
@@ -56,7 +57,7 @@ export function automaticRuns(session, env) {
       assert.ok(next > 700 && next < 1400, `the next step ${Math.round(next)} ms after the click`);
       await untilEnd();
       await settle(page);
-      assert.deepEqual(printedProblems((await texts(page)).screen), []);
+      assert.deepEqual(...screenAtTheEnd((await texts(page)).screen));
     });
 
     test("Stop: no line lit, the closing line at once, no step after it", async () => {

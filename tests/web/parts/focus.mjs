@@ -7,8 +7,8 @@
 import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { open } from "../lib/browsers.mjs";
-import { lesson } from "../lib/lesson.mjs";
-import { click, layout, press, settle, sleep } from "../lib/page.mjs";
+import { enabledIn, lesson, spokenPattern } from "../lib/lesson.mjs";
+import { click, enabledButtons, layout, press, settle, sleep } from "../lib/page.mjs";
 
 const announced = () => window.lessonSaid;
 const focused = page => page.evaluate(() => window.lessonFocused());
@@ -18,6 +18,13 @@ const mirrored = page => page.waitForFunction(() => window.lessonElements().filt
 // Each row: the key, the control the window's focus and so the page's must be
 // on after it, and what the live region must say of the press, if anything.
 // From the window as it opens, with the focus on Start.
+const said = {
+  start: spokenPattern(lesson.manualRun[0].says),
+  step: spokenPattern(lesson.manualRun[1].says),
+  stopped: spokenPattern(lesson.spoken.endNothingPrinted),
+  paused: spokenPattern(lesson.spoken.paused),
+  stoppedAutomatic: spokenPattern(lesson.spoken.endOfAutomaticRun),
+};
 const rows = [
   { key: "Tab", focus: "Auto", what: "Tab from Start skips the disabled buttons to Auto" },
   { key: "Tab", focus: "Экран:", readOnly: true, what: "Tab from Auto to the screen, a text that cannot be changed, named by its label" },
@@ -27,22 +34,22 @@ const rows = [
   { key: "Tab", focus: "Start", what: "Tab back to Start" },
   { key: "Tab", focus: "Auto", what: "Tab to Auto again" },
   { key: "Shift+Tab", focus: "Start", what: "Shift+Tab comes back to Start" },
-  { key: "Space", focus: "Next", said: /^i = 1\. Строка 6/, what: "Space on Start starts a run and hands on to Next" },
-  { key: "Space", focus: "Next", said: /^a = \d{1,2}\. Строка 8/, what: "Space on Next steps" },
+  { key: "Space", focus: "Next", said: said.start, what: "Space on Start starts a run and hands on to Next" },
+  { key: "Space", focus: "Next", said: said.step, what: "Space on Next steps" },
   { key: "Tab", focus: "Stop", what: "Tab from Next to Stop" },
   { key: "Shift+Tab", focus: "Next", what: "Shift+Tab from Stop to Next" },
   { key: "Tab", focus: "Stop", what: "Tab to Stop again" },
-  { key: "Space", focus: "Start", said: /./, what: "Space on Stop ends the run and gives the focus back to Start" },
+  { key: "Space", focus: "Start", said: said.stopped, what: "Space on Stop ends the run and gives the focus back to Start" },
   { key: "Tab", focus: "Auto", what: "Tab to Auto" },
   { key: "Space", focus: "Pause", what: "Space on Auto runs and hands on to Pause" },
-  { key: "Space", focus: "Pause", said: /^Пауза/, what: "Space on Pause pauses" },
+  { key: "Space", focus: "Pause", said: said.paused, what: "Space on Pause pauses" },
   { key: "Shift+Tab", focus: "Stop", what: "Shift+Tab from Pause to Stop" },
-  { key: "Space", focus: "Auto", said: /./, what: "Space on Stop ends the automatic run and gives the focus back to Auto" },
+  { key: "Space", focus: "Auto", said: said.stoppedAutomatic, what: "Space on Stop ends the automatic run and gives the focus back to Auto" },
   { key: "Shift+Tab", focus: "Start", what: "Shift+Tab from Auto to Start" },
-  { key: "Enter", focus: "Next", said: /^i = 1\. Строка 6/, what: "Enter on Start starts a run" },
-  { key: "Enter", focus: "Next", said: /^a = \d{1,2}\. Строка 8/, what: "Enter on Next steps" },
+  { key: "Enter", focus: "Next", said: said.start, what: "Enter on Start starts a run" },
+  { key: "Enter", focus: "Next", said: said.step, what: "Enter on Next steps" },
   { key: "Tab", focus: "Stop", what: "Tab from Next to Stop" },
-  { key: "Enter", focus: "Start", said: /./, what: "Enter on Stop ends the run and gives the focus back to Start" },
+  { key: "Enter", focus: "Start", said: said.stopped, what: "Enter on Stop ends the run and gives the focus back to Start" },
 ];
 
 export function focus(session, env) {
@@ -75,12 +82,8 @@ export function focus(session, env) {
                    "the screen-reader button is left out once Tab has gone into the window");
     });
     // Buttons the window has disabled are read as disabled, and still there.
-    test("at start Next, Stop and Pause are read as disabled, Start and Auto not", async () => {
-      const states = await page.evaluate(captions => Object.fromEntries(captions.map(caption => {
-        const e = window.lessonElements().find(e => e.tagName === "BUTTON" && e.innerHTML === caption);
-        return [caption, e ? e.getAttribute("aria-disabled") === "true" : null];
-      })), lesson.captions);
-      assert.deepEqual(states, { Start: false, Next: true, Stop: true, Auto: false, Pause: true });
+    test("at start the buttons are read as enabled and disabled as the idle window has them", async () => {
+      assert.deepEqual(await enabledButtons(page), enabledIn("idle"));
     });
 
     for (const row of rows) {

@@ -9,7 +9,7 @@
 import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { open } from "../lib/browsers.mjs";
-import { lesson } from "../lib/lesson.mjs";
+import { lesson, manualRun, printedOn, spokenInAutomaticRun } from "../lib/lesson.mjs";
 import { click, enableScreenReader, layout, press, settle, sleep, texts, watchLit } from "../lib/page.mjs";
 
 const unspoken = /\u200B/g;
@@ -38,25 +38,6 @@ async function watchRegion(page) {
 
 const heard = page => page.evaluate(() => window.lessonHeard);
 
-function spokenLine(line) {
-  const statement = lesson.program[line - 1].trim().replace(/;$/, "");
-  return `Строка ${line}: ${statement}`;
-}
-
-// Each step's announcement in a run by hand, from the lesson's step machine.
-function byHand(numbers) {
-  const words = [`i = 1. ${spokenLine(6)}`];
-  numbers.forEach((n, k) => words.push(`a = ${n}. ${spokenLine(8)}`,
-                                       `Экран: ${n}. прочитано a = ${n}. ${spokenLine(9)}`,
-                                       `i = ${k + 2}. ${spokenLine(6)}`));
-  words.push(`${lesson.closingLine} Экран: ${numbers.join(" ")}`);
-  return words;
-}
-
-function printed(screen) {
-  return ((screen ?? "").split("\n")[0].match(/.{3}/g) ?? []).map(f => f.trim());
-}
-
 // Every line the region gained is a text of its own: a screen reader reads an
 // addition that repeats the one before it as nothing new.
 function allNew(lines) {
@@ -74,14 +55,14 @@ async function openAt(browser, url, clock) {
 // numbers the run printed.
 async function runByHand(page) {
   const perStep = [];
-  for (let step = 0; step < 32; ++step) {
+  for (let step = 0; step < lesson.manualRun.length; ++step) {
     const before = (await heard(page)).length;
     await press(page, step === 0 ? "F7" : "F8");
     await page.waitForFunction(n => window.lessonHeard.length > n, { timeout: 3000 }, before).catch(() => {});
     await settle(page);
     perStep.push((await heard(page)).slice(before));
   }
-  return { perStep, numbers: printed((await texts(page)).screen) };
+  return { perStep, numbers: printedOn((await texts(page)).screen) };
 }
 
 const twiceInARow = numbers => numbers.some((n, k) => k > 0 && n === numbers[k - 1]);
@@ -99,10 +80,10 @@ export function liveRegion(session, env) {
         const run = await runByHand(page);
         await page.close();
         numbers = run.numbers;
-        const want = byHand(numbers);
+        const want = manualRun(numbers).map(step => step.says);
         const wrong = run.perStep.map((got, step) => ({ step, got, want: want[step] }))
           .filter(({ got, want }) => got.length !== 1 || got[0].replace(unspoken, "") !== want);
-        if (numbers.length !== 10 || wrong.length)
+        if (numbers.length !== lesson.manualRun.at(-1).printed || wrong.length)
           wrongRuns.push({ clock, numbers, wrong: wrong.slice(0, 3) });
         if (twiceInARow(numbers))
           break;
@@ -124,7 +105,7 @@ export function liveRegion(session, env) {
                                    { timeout: 60000 });
         await sleep(300);
         lines = await heard(page);
-        want = [...numbers, lesson.closingLine];
+        want = spokenInAutomaticRun(numbers);
       });
       after(() => page?.close());
       test("each number as it is printed, then the end", t => {

@@ -3,7 +3,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { open } from "../lib/browsers.mjs";
 import { figure } from "../lib/figures.mjs";
-import { printedProblems } from "../lib/lesson.mjs";
+import { lesson, screenAtTheEnd } from "../lib/lesson.mjs";
 import { enableScreenReader, press, settle, texts } from "../lib/page.mjs";
 
 const memory = page => page.evaluate(() => ({
@@ -20,7 +20,7 @@ export function hundredRuns(session, env) {
       const after = [];
       for (let run = 1; run <= 100; ++run) {
         await press(page, "F7");
-        for (let step = 0; step < 31; ++step)
+        for (let step = 1; step < lesson.manualRun.length; ++step)
           await press(page, "F8");
         await settle(page);
         if (run === 1 || run === 100) {
@@ -31,7 +31,7 @@ export function hundredRuns(session, env) {
         }
       }
       assert.equal(after[1].wasm, after[0].wasm);
-      assert.deepEqual(printedProblems((await texts(page)).screen), [], "the 100th run");
+      assert.deepEqual(...screenAtTheEnd((await texts(page)).screen), "the 100th run");
     } finally {
       await page.close();
     }

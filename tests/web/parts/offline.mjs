@@ -14,6 +14,7 @@ import path from "node:path";
 import { open } from "../lib/browsers.mjs";
 import { figure } from "../lib/figures.mjs";
 import { trialServer } from "../lib/server.mjs";
+import { lesson } from "../lib/lesson.mjs";
 import { click, enableScreenReader, firstFrame, layout, seen, settle } from "../lib/page.mjs";
 
 const here = path.resolve(path.dirname(new URL(import.meta.url).pathname), "..", "..", "..");
@@ -99,7 +100,7 @@ async function runs(page) {
   const where = await layout(page);
   await click(page, where.buttons.Start);
   await settle(page);
-  return (await seen(page, where)).lit[0] === 6;
+  return (await seen(page, where)).lit[0] === lesson.manualRun[0].line;
 }
 
 export function offlineAndUpdate(session, env) {
@@ -137,7 +138,7 @@ export function offlineAndUpdate(session, env) {
         figure(t, `${trial.what}: reloaded, first frame ${Math.round(loaded)} ms, page ${parts.page}, glue ${parts.glue}, loader ${parts.loader}, program ${parts.program}, ${ran ? "runs" : "does not run"}`);
         assert.ok([parts.page, parts.glue, parts.loader, parts.program].every(p => p === trial.want),
                   `page, glue, loader and program all of version ${trial.want} (${JSON.stringify(parts)})`);
-        assert.ok(ran, "Start lights line 6");
+        assert.ok(ran, `Start lights line ${lesson.manualRun[0].line}`);
         if (trial.then) {
           await waitKept(page, trial.then());
           assert.deepEqual(await kept(page), [trial.then()], "then kept under its key alone");

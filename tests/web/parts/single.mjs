@@ -4,6 +4,7 @@ import assert from "node:assert/strict";
 import { pathToFileURL } from "node:url";
 import { open } from "../lib/browsers.mjs";
 import { figure } from "../lib/figures.mjs";
+import { lesson } from "../lib/lesson.mjs";
 import { click, enableScreenReader, layout, seen, settle } from "../lib/page.mjs";
 import { blocks, probePolicy } from "./policy.mjs";
 import { measure, windowTests } from "./window.mjs";
@@ -21,12 +22,12 @@ export function singleFile(session, env, { withPolicy }) {
     windowTests(() => box);
     if (withPolicy)
       test(blocks, () => probePolicy(page, env.otherOrigin.url));
-    test("Start lights line 6", async () => {
+    test(`Start lights line ${lesson.manualRun[0].line}`, async () => {
       await enableScreenReader(page);
       const where = await layout(page);
       await click(page, where.buttons.Start);
       await settle(page);
-      assert.equal((await seen(page, where)).lit[0], 6);
+      assert.equal((await seen(page, where)).lit[0], lesson.manualRun[0].line);
     });
   });
 }

@@ -5,7 +5,7 @@ import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { open } from "../lib/browsers.mjs";
 import { figure } from "../lib/figures.mjs";
-import { expectedRun } from "../lib/lesson.mjs";
+import { lesson } from "../lib/lesson.mjs";
 import { enableScreenReader, layout, seen, settle } from "../lib/page.mjs";
 const devices = [
   { name: "phone held upright", width: 390, height: 844, deviceScaleFactor: 3, isMobile: true },
@@ -39,17 +39,16 @@ export function touchDevices(session, env) {
           assert.ok(box.left >= -0.5 && box.top >= -0.5 && box.right <= device.width + 0.5 && box.bottom <= device.height + 0.5 && !box.scrolls,
                     JSON.stringify(box));
         });
-        const want = expectedRun();
-        for (const [step, button] of ["Start", "Next"].entries()) {
-          test(`a tap on ${button} lights line ${want[step].lit}`, async () => {
+        for (const step of lesson.manualRun.slice(0, 2)) {
+          test(`a tap on ${step.press} lights line ${step.line}`, async () => {
             if (!where) {
               await enableScreenReader(page);
               where = await layout(page);
             }
-            const b = where.buttons[button];
+            const b = where.buttons[step.press];
             await page.touchscreen.tap(b.x + b.w / 2, b.y + b.h / 2);
             await settle(page);
-            assert.deepEqual((await seen(page, where)).lit, [want[step].lit]);
+            assert.deepEqual((await seen(page, where)).lit, [step.line]);
           });
         }
       });

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import path from "node:path";
 import { open } from "../lib/browsers.mjs";
 import { figure } from "../lib/figures.mjs";
-import { lesson, expectedRun } from "../lib/lesson.mjs";
+import { lesson } from "../lib/lesson.mjs";
 import { click, enableScreenReader, firstFrame, layout, seen, settle, sleep, windowBox } from "../lib/page.mjs";
 
 export async function measure(page) {
@@ -105,7 +105,7 @@ export function phone(session, env) {
       const where = await layout(page);
       await page.touchscreen.tap(where.buttons.Start.x + where.buttons.Start.w / 2, where.buttons.Start.y + where.buttons.Start.h / 2);
       await settle(page);
-      assert.equal((await seen(page, where)).lit[0], 6, "a tap on Start presses it");
+      assert.equal((await seen(page, where)).lit[0], lesson.manualRun[0].line, "a tap on Start presses it");
       await page.screenshot({ path: path.join(env.outDir, "web-phone.png") });
     } finally {
       await page.close();
@@ -141,13 +141,12 @@ export function smallWindow(session, env) {
       await page.reload({ waitUntil: "load" });
       await firstFrame(page);
     });
-    const want = expectedRun();
-    for (const [step, button] of ["Start", "Next"].entries()) {
-      test(`a click on ${button}'s picture presses it: line ${want[step].lit} lit`, async () => {
+    for (const step of lesson.manualRun.slice(0, 2)) {
+      test(`a click on ${step.press}'s picture presses it: line ${step.line} lit`, async () => {
         assert.ok(where, "the buttons were not found");
-        await click(page, where.buttons[button]);
+        await click(page, where.buttons[step.press]);
         await settle(page);
-        assert.deepEqual((await seen(page, where)).lit, [want[step].lit]);
+        assert.deepEqual((await seen(page, where)).lit, [step.line]);
       });
     }
   });
