@@ -14,7 +14,8 @@
 // LESSON_PARTS (say "keys copy") runs only those parts, beside the window as
 // it opens and the single file, which always run. The parts: policy,
 // desktop, accessibility, clicks, keys, auto, copy, memory, dpr, phone,
-// touch, nowasm, small, button, focus, again, slow, announcements, offline.
+// touch, dark, nowasm, small, button, focus, again, slow, announcements,
+// offline.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtempSync, rmSync } from "node:fs";
@@ -26,6 +27,7 @@ import { elsewhere, siteServer } from "./lib/server.mjs";
 import { webkitDrives } from "./lib/webkit.mjs";
 import { accessibilityTree } from "./parts/accessibility.mjs";
 import { automaticRuns } from "./parts/auto.mjs";
+import { darkContrast } from "./parts/contrast.mjs";
 import { copyTab } from "./parts/copy.mjs";
 import { holdAgainstDesktop } from "./parts/desktop.mjs";
 import { focus, screenReaderButtonBySpace } from "./parts/focus.mjs";
@@ -59,6 +61,7 @@ const parts = [
   ["dpr", devicePixelRatios],
   ["phone", phone, ["chromium"]],
   ["touch", touchDevices, ["chromium"]],
+  ["dark", darkContrast, ["chromium", "firefox"]],
   ["nowasm", withoutWebAssembly],
   ["small", smallWindow],
   ["button", screenReaderButtonBySpace],

@@ -137,6 +137,47 @@ export async function layout(page) {
   }, lesson.captions, lesson.program);
 }
 
+// Where the mirrored elements with these texts are (a label, a tab, a
+// button), each the first that has a size, as layout() reads a place; null
+// for a text not found.
+export async function placesOf(page, texts) {
+  return page.evaluate(texts => {
+    const lesson = document.getElementById("lesson");
+    const scale = lesson.getBoundingClientRect().width / lesson.offsetWidth;
+    const all = window.lessonElements().filter(e => e.tagName !== "CANVAS" && parseFloat(e.style.width) > 0 && parseFloat(e.style.height) > 0);
+    return texts.map(text => {
+      const e = all.find(e => e.innerHTML === text);
+      if (!e)
+        return null;
+      const b = e.getBoundingClientRect();
+      return { x: b.left, y: b.top, w: parseFloat(e.style.width) * scale, h: parseFloat(e.style.height) * scale };
+    });
+  }, texts);
+}
+
+// Runs in the page: the device pixels of the window's canvas over an area
+// of the page (x, y, w, h), row by row, each 0xRRGGBB; null where no canvas
+// holds the whole area.
+export function pixelsOf(area) {
+  const canvas = window.lessonElements().find(e => {
+    if (e.tagName !== "CANVAS" || !e.width)
+      return false;
+    const b = e.getBoundingClientRect();
+    return area.x >= b.left && area.y >= b.top && area.x + area.w <= b.right && area.y + area.h <= b.bottom;
+  });
+  if (!canvas)
+    return null;
+  const b = canvas.getBoundingClientRect();
+  const ratio = canvas.width / b.width;
+  const x = Math.round((area.x - b.left) * ratio), y = Math.round((area.y - b.top) * ratio);
+  const w = Math.round(area.w * ratio), h = Math.round(area.h * ratio);
+  const data = canvas.getContext("2d").getImageData(x, y, w, h).data;
+  const pixels = [];
+  for (let k = 0; k < data.length; k += 4)
+    pixels.push((data[k] << 16) | (data[k + 1] << 8) | data[k + 2]);
+  return { w, h, pixels };
+}
+
 // What the cells hold and what the screen shows, as the mirror tells a
 // screen reader.
 export async function texts(page) {
