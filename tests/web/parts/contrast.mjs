@@ -76,7 +76,7 @@ function captionOf({ w, h, pixels }) {
 export function darkContrast(session, env) {
   describe("dark: with the browser's dark preference every text legible", () => {
     let browser, profile, page, where, places;
-    // The texts by name: where each is, whether it is embossed.
+    // The labels and tabs measured, by their tests' names, each with its text.
     const labels = { "task line": lesson.task, "credit line": lesson.credit, "tab 1": "Демонстрация", "tab 2": lesson.copyTab,
                      "embossed I:": "I:", "embossed A:": "A:", "embossed Память:": "Память:", "embossed Экран:": "Экран:" };
     const pixels = async area => {
@@ -92,8 +92,9 @@ export function darkContrast(session, env) {
       } else {
         browser = session.browser;
       }
-      ({ page } = await open(browser, env.site.url, { prepare: session.name === "chromium" &&
-        (page => page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }])) || undefined }));
+      const prepare = session.name === "chromium"
+        ? page => page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]) : undefined;
+      ({ page } = await open(browser, env.site.url, { prepare }));
       await enableScreenReader(page);
       where = await layout(page);
       const found = await placesOf(page, Object.values(labels));

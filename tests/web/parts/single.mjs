@@ -10,7 +10,7 @@ import { blocks, probePolicy } from "./policy.mjs";
 import { measure, windowTests } from "./window.mjs";
 
 export function singleFile(session, env, { withPolicy }) {
-  describe("one file, from file://", () => {
+  describe("single: one file, from file://", () => {
     let page, box;
     before(async t => {
       const opened = await open(session.browser, pathToFileURL(env.singleFile).href);
