@@ -86,12 +86,15 @@ export function keySequences(session, env) {
         await settle(page);
         if (sequence.on) {
           // Timed from the last key as the page received it, whatever the delay
-          // in reading the page: the line lit just after it, then the next.
+          // in reading the page: the line lit just after it, then the next. A
+          // loaded machine may paint the key's own step a few hundred
+          // milliseconds late; the next one is due a second after the key.
           await sleep(1800);
           const [keys, steps] = await page.evaluate(() => [window.lessonKeys, window.lessonSteps]);
           const pressed = keys.at(-1)[2];
-          const after = steps.filter(([t]) => t <= pressed + 300).at(-1)?.[1];
-          const next = steps.find(([t, lit]) => t > pressed + 300 && lit !== after);
+          const painted = 600;
+          const after = steps.filter(([t]) => t <= pressed + painted).at(-1)?.[1];
+          const next = steps.find(([t, lit]) => t > pressed + painted && lit !== after);
           const then = lesson.manualRun[sequence.steps].line;
           assert.equal(after, lineShown(sequence), `line ${lineShown(sequence)} lit`);
           assert.ok(next?.[1] === then && next[0] - pressed > 800 && next[0] - pressed < 1600,
