@@ -44,6 +44,13 @@ RUN = LESSON["manualRun"]
 NUMBER = r"\d{1,2}"
 
 
+def shown(text, drawn=None, printed=()):
+    """A text of the lesson data as a message shows it: what is known filled
+    in, "<a>" for a number still to be drawn."""
+    return (text.replace("{a}", str(drawn) if drawn is not None else "<a>")
+            .replace("{printed}", " ".join(printed)).replace("{closingLine}", END))
+
+
 def said_alone(name):
     """What the program says outside a run's steps, e.g. "paused"."""
     return SPOKEN[name].replace("{closingLine}", END)
@@ -586,7 +593,8 @@ class Steps:
             self.printed.append(self.a)
         match = self.words.heard(said, step["says"], None if draws else self.a, self.printed)
         if not match:
-            raise Failure("%s: Orca said %r, expected %r" % (what, said, step["says"]))
+            raise Failure("%s: Orca said %r, expected %r"
+                          % (what, said, shown(step["says"], None if draws else self.a, self.printed)))
         if draws:
             self.a = match.group(1)
         self.i = step["i"][0]
@@ -595,7 +603,7 @@ class Steps:
     def end(self, said, what):
         text = RUN[-1]["says"] if self.printed else SPOKEN["endNothingPrinted"]
         if not self.words.heard(said, text, self.a, self.printed):
-            raise Failure("%s: Orca said %r, expected %r" % (what, said, text))
+            raise Failure("%s: Orca said %r, expected %r" % (what, said, shown(text, self.a, self.printed)))
         print("  %-24s %s" % (what + ":", said))
         self.taken = len(RUN)
 
