@@ -8,7 +8,7 @@
 import { describe, test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { open } from "../lib/browsers.mjs";
@@ -48,14 +48,14 @@ function versions(siteDir) {
   for (const mark of ["a", "b"]) {
     const src = path.join(work, mark, "build", "src");
     mkdirSync(src, { recursive: true });
-    copyFileSync(path.join(build, "CMakeCache.txt"), path.join(work, mark, "build", "CMakeCache.txt"));
     writeFileSync(path.join(src, "loop-lesson.js"),
                   readFileSync(path.join(build, "src", "loop-lesson.js"), "utf-8") + `\nglobalThis.lessonGlueMark = "${mark}";\n`);
     writeFileSync(path.join(src, "qtloader.js"),
                   readFileSync(path.join(build, "src", "qtloader.js"), "utf-8") + `\nglobalThis.lessonLoaderMark = "${mark}";\n`);
     writeFileSync(path.join(src, "loop-lesson.wasm"),
                   Buffer.concat([readFileSync(path.join(build, "src", "loop-lesson.wasm")), customSection("lesson-mark", mark)]));
-    execFileSync("python3", [path.join(here, "scripts", "pack-web"), src, path.join(work, mark)], { stdio: "ignore" });
+    execFileSync("python3", [path.join(here, "scripts", "pack-web"), src, path.join(work, mark),
+                             path.join(build, "src", "loop-lesson-page.json")], { stdio: "ignore" });
     const site = path.join(work, mark, "site");
     const key = /const key = "([^"]+)"/.exec(readFileSync(path.join(site, "sw.js"), "utf-8"))[1];
     versionsMade[mark] = { mark, site, key };
