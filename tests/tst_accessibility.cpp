@@ -197,8 +197,8 @@ void tst_Accessibility::cellsShowEveryValue()
     QCOMPARE(as.size(), 1);
     QAccessibleInterface *i = is.first();
     QAccessibleInterface *a = as.first();
-    QCOMPARE(description(i), QStringLiteral("?!"));
-    QCOMPARE(description(a), QStringLiteral("?!"));
+    QCOMPARE(description(i), Lesson::noValue);
+    QCOMPARE(description(a), Lesson::noValue);
 
     QStringList iValues{description(i)};
     for (int step = 0; step <= stepsToTheEnd; ++step) {
@@ -210,8 +210,12 @@ void tst_Accessibility::cellsShowEveryValue()
         if (description(i) != iValues.last())
             iValues.append(description(i));
     }
-    QCOMPARE(iValues, (QStringList{"?!", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "?!"}));
-    QCOMPARE(description(a), QStringLiteral("?!"));
+    QStringList shown{Lesson::noValue};
+    for (const Lesson::Step &step : Lesson::manualRun())
+        if (step.i.caption != shown.last())
+            shown.append(step.i.caption);
+    QCOMPARE(iValues, shown);
+    QCOMPARE(description(a), Lesson::noValue);
 }
 
 void tst_Accessibility::labels_data()
@@ -244,7 +248,7 @@ void tst_Accessibility::readOnlyTexts_data()
     QTest::newRow("screen, two numbers printed") << "Экран:" << Script{Start, Next * 5} << field.repeated(2);
     QTest::newRow("screen, at the end") << "Экран:" << Script{Start, Next * stepsToTheEnd}
                                         << field.repeated(10) + "\\n" + QRegularExpression::escape(Lesson::closingLine);
-    QTest::newRow("copy text") << "Скопировать текст программы" << Script{}
+    QTest::newRow("copy text") << Lesson::copyTab << Script{}
                                << QRegularExpression::escape(Lesson::program.join(QLatin1Char('\n')));
 }
 

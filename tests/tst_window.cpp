@@ -447,7 +447,7 @@ void tst_Window::captions_data()
     QTest::addColumn<QString>("caption");
 
     QTest::newRow("demonstration tab") << part<&TForm1::Демонстрация> << QStringLiteral("Демонстрация");
-    QTest::newRow("copy tab") << part<&TForm1::TabSheet2> << QStringLiteral("Скопировать текст программы");
+    QTest::newRow("copy tab") << part<&TForm1::TabSheet2> << Lesson::copyTab;
     QTest::newRow("task line") << part<&TForm1::Label4> << Lesson::task;
     QTest::newRow("credit line") << part<&TForm1::Label9> << Lesson::credit;
     const Part buttons[] = {part<&TForm1::bbStart>, part<&TForm1::bbNext>, part<&TForm1::bbStop>, part<&TForm1::bbAuto>, part<&TForm1::bbPauseAuto>};
