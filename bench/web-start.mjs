@@ -12,7 +12,10 @@
 // then keeps the site); the one file from file://; and in Chromium, with its
 // CPU slowed down four times. A time is the page's own, from navigation to the
 // first frame with the window drawn in it; marked LOADED when the 1-minute
-// load average was above 0.5 per core.
+// load average was above 0.5 per core. Each page opens in a new tab of a
+// window already open, as a class opens the teacher's link: a new window
+// costs Chromium a second renderer building the window's own controls, at the
+// same time as the page.
 import { createServer } from "node:http";
 import { createHash } from "node:crypto";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from "node:fs";
@@ -21,6 +24,7 @@ import { cpus, loadavg, tmpdir } from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { gzipSync } from "node:zlib";
+import { privateWindow } from "../tests/web/lib/browsers.mjs";
 
 const here = path.resolve(path.dirname(new URL(import.meta.url).pathname), "..");
 const puppeteer = createRequire(path.join(here, "tests", "web", "package.json"))("puppeteer-core");
@@ -145,7 +149,7 @@ for (const name of (process.env.LESSON_BROWSERS ?? "chromium firefox").split(" "
   const version = await browser.version();
   const running = [], again = [], file = [];
   for (let k = 0; k < rounds; ++k) {
-    const context = await browser.createBrowserContext();
+    const { context } = await privateWindow(browser);
     const first = await open(context, siteUrl);
     running.push(first.frameAt);
     marks = first.marks;
@@ -156,7 +160,7 @@ for (const name of (process.env.LESSON_BROWSERS ?? "chromium firefox").split(" "
 
   // A second visit: the first in a context of its own, then the page opened
   // again in that context once its service worker has kept the site.
-  const context = await browser.createBrowserContext();
+  const { context } = await privateWindow(browser);
   const first = await open(context, siteUrl);
   await first.page.evaluate(() => navigator.serviceWorker?.ready);
   await new Promise(resolve => setTimeout(resolve, 5000));
@@ -171,7 +175,7 @@ for (const name of (process.env.LESSON_BROWSERS ?? "chromium firefox").split(" "
   await context.close();
 
   for (let k = 0; k < rounds; ++k) {
-    const context = await browser.createBrowserContext();
+    const { context } = await privateWindow(browser);
     const visit = await open(context, pathToFileURL(single).href);
     file.push(visit.frameAt);
     marks = visit.marks;
@@ -182,7 +186,7 @@ for (const name of (process.env.LESSON_BROWSERS ?? "chromium firefox").split(" "
   if (name === "chromium") {
     const slow = [];
     for (let k = 0; k < rounds; ++k) {
-      const context = await browser.createBrowserContext();
+      const { context } = await privateWindow(browser);
       const visit = await open(context, siteUrl, async page =>
         (await page.createCDPSession()).send("Emulation.setCPUThrottlingRate", { rate: 4 }));
       slow.push(visit.frameAt);

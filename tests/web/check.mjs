@@ -37,7 +37,7 @@ import { offlineAndUpdate, removeVersions, unreachableServer } from "./parts/off
 import { policy } from "./parts/policy.mjs";
 import { keySequences, runByClicks, runByKeys } from "./parts/runs.mjs";
 import { singleFile } from "./parts/single.mjs";
-import { firstFrameAgain, slowMachine } from "./parts/speed.mjs";
+import { firstFrameAgain, secondVisit, slowMachine } from "./parts/speed.mjs";
 import { touchDevices } from "./parts/touch.mjs";
 import { devicePixelRatios, phone, smallWindow, windowAsItOpens, withoutWebAssembly } from "./parts/window.mjs";
 
@@ -67,6 +67,7 @@ const parts = [
   ["button", screenReaderButtonBySpace],
   ["focus", focus],
   ["again", firstFrameAgain],
+  ["again", secondVisit],
   ["slow", slowMachine, ["chromium"]],
   ["announcements", liveRegion],
   ["offline", offlineAndUpdate],

@@ -61,6 +61,17 @@ async function watchPolicy(page) {
   });
 }
 
+// A new private context with a window open on a blank tab, as a learner's
+// browser is before the lesson's address is typed. Its first page opens a new
+// window, which Chromium fills with its own pages of the window's controls for
+// a while after; the wait keeps that work out of a page timed in the next tab.
+export async function privateWindow(browser) {
+  const context = await browser.createBrowserContext();
+  const blank = await context.newPage();
+  await new Promise(resolve => setTimeout(resolve, 2000));
+  return { context, blank };
+}
+
 // A page of a browser, or of one of its contexts, opened at url and followed
 // to the window's first frame. prepare(page) runs before the page is asked for.
 // sent: what the site's server sent for it.
