@@ -33,7 +33,7 @@ import { holdAgainstDesktop } from "./parts/desktop.mjs";
 import { focus, screenReaderButtonBySpace } from "./parts/focus.mjs";
 import { liveRegion } from "./parts/liveregion.mjs";
 import { hundredRuns } from "./parts/memory.mjs";
-import { offlineAndUpdate, removeVersions, unreachableServer } from "./parts/offline.mjs";
+import { offlineAndUpdate, removeVersions, unreachableServer, untypedProgram } from "./parts/offline.mjs";
 import { policy } from "./parts/policy.mjs";
 import { keySequences, runByClicks, runByKeys } from "./parts/runs.mjs";
 import { singleFile } from "./parts/single.mjs";
@@ -72,6 +72,7 @@ const parts = [
   ["announcements", liveRegion],
   ["offline", offlineAndUpdate],
   ["offline", unreachableServer],
+  ["offline", untypedProgram],
 ];
 const chosen = process.env.LESSON_PARTS?.split(" ").filter(Boolean);
 const wanted = name => !chosen || chosen.includes(name);

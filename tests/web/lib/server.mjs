@@ -65,9 +65,11 @@ export async function siteServer(siteDir, desktopDir) {
 
 // A site to be swapped for another on the same port, stopped and started
 // again; with onlyThePage it hands out the page and drops every other
-// request, as a network lost in the middle of a first visit does.
+// request, as a network lost in the middle of a first visit does; with
+// wasmType it sends the program as that type, as a server that does not know
+// the program's type does.
 export function trialServer() {
-  let root = null, pageOnly = false, port = 0;
+  let root = null, pageOnly = false, programType = null, port = 0;
   const server = createServer((request, response) => {
     const url = new URL(request.url, "http://127.0.0.1");
     const name = url.pathname === "/" ? "index.html" : path.normalize(url.pathname).slice(1);
@@ -81,15 +83,16 @@ export function trialServer() {
       response.end();
       return;
     }
-    const type = typeOf(file);
+    const type = programType && file.endsWith(".wasm") ? programType : typeOf(file);
     const policy = type.startsWith("text/html") ? { "Content-Security-Policy": policyOf(readFileSync(file, "utf-8")) } : {};
     response.writeHead(200, { "Content-Type": type, "Cache-Control": "no-cache", ...policy });
     response.end(readFileSync(file));
   });
   return {
-    async serve(site, { onlyThePage = false } = {}) {
+    async serve(site, { onlyThePage = false, wasmType = null } = {}) {
       root = site;
       pageOnly = onlyThePage;
+      programType = wasmType;
       if (!server.listening)
         await new Promise(resolve => server.listen(port, "127.0.0.1", resolve));
       port = server.address().port;

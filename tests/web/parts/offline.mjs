@@ -94,6 +94,17 @@ async function waitKept(page, key) {
                              { polling: 200, timeout: 60000 }, key).catch(() => {});
 }
 
+// How much of the program the loading bar counted as it came, once it has
+// counted all it will; null when it counted nothing.
+async function counted(page) {
+  await page.waitForFunction(() => document.getElementById("progress").value === 1, { polling: 100, timeout: 5000 })
+    .catch(() => {});
+  return page.evaluate(() => {
+    const bar = document.getElementById("progress");
+    return bar.position === -1 ? null : bar.value;
+  });
+}
+
 // Start lights the loop's line: the program that came runs.
 async function runs(page) {
   await enableScreenReader(page);
@@ -103,22 +114,31 @@ async function runs(page) {
   return (await seen(page, where)).lit[0] === lesson.manualRun[0].line;
 }
 
+// A first visit to a site of a trial server, in a context of its own, and
+// leaving it.
+async function firstVisit(session, site, serving) {
+  const server = trialServer();
+  const url = await server.serve(site, serving);
+  const context = await session.browser.createBrowserContext();
+  const { page } = await open(context, url);
+  return { server, context, page };
+}
+
+async function leave({ server, context, page }) {
+  await page?.close();
+  await context?.close();
+  await server?.stop().catch(() => {});
+}
+
 export function offlineAndUpdate(session, env) {
   describe("offline: the site kept with no server, and a new version taken whole", () => {
     let a, b, byKey, server, context, page;
     before(async () => {
       ({ a, b } = versions(env.siteDir));
       byKey = { [a.key.replace("loop-lesson-", "")]: "a", [b.key.replace("loop-lesson-", "")]: "b" };
-      server = trialServer();
-      const url = await server.serve(a.site);
-      context = await session.browser.createBrowserContext();
-      ({ page } = await open(context, url));
+      ({ server, context, page } = await firstVisit(session, a.site));
     });
-    after(async () => {
-      await page?.close();
-      await context?.close();
-      await server?.stop().catch(() => {});
-    });
+    after(() => leave({ server, context, page }));
     test("after a first visit the site is kept under its version's key", async () => {
       await waitKept(page, a.key);
       assert.deepEqual(await kept(page), [a.key]);
@@ -170,5 +190,32 @@ export function unreachableServer(session, env) {
       await context.close();
       await server.stop().catch(() => {});
     }
+  });
+}
+
+// A server that does not know the program's type sends it as
+// application/octet-stream: the page compiles its bytes all the same, counted
+// by the bar as they come on a first visit, and taken whole from the kept
+// site on the next.
+export function untypedProgram(session, env) {
+  describe("offline: the program sent as application/octet-stream", () => {
+    let a, server, context, page;
+    before(async () => {
+      ({ a } = versions(env.siteDir));
+      ({ server, context, page } = await firstVisit(session, a.site, { wasmType: "application/octet-stream" }));
+    });
+    after(() => leave({ server, context, page }));
+    test("a first visit: the bar counts the whole program, and it runs", async () => {
+      assert.equal(await counted(page), 1);
+      assert.ok(await runs(page), `Start lights line ${lesson.manualRun[0].line}`);
+    });
+    test("opened again from the kept site: nothing counted, and it runs", async () => {
+      await waitKept(page, a.key);
+      const loaded = await page.reload({ waitUntil: "load", timeout: 20000 }).then(() => firstFrame(page)).catch(e => e);
+      assert.equal(typeof loaded, "number", `the page opens again (${loaded?.message ?? loaded})`);
+      assert.equal((await partsOf(page, { [a.key.replace("loop-lesson-", "")]: "a" })).controlled, true);
+      assert.equal(await counted(page), null);
+      assert.ok(await runs(page), `Start lights line ${lesson.manualRun[0].line}`);
+    });
   });
 }

@@ -59,6 +59,11 @@ export function windowAsItOpens(session, env) {
     after(() => opened?.page.close());
     windowTests(() => box);
     test("the page has a Content-Security-Policy of its own", () => assert.ok(env.site.policy));
+    test("the loading bar counted the whole program as it came", async () => {
+      const whole = await opened.page.waitForFunction(() => document.getElementById("progress").value === 1,
+                                                      { polling: 100, timeout: 5000 }).then(() => true, () => false);
+      assert.ok(whole, `the bar stopped at ${await opened.page.evaluate(() => document.getElementById("progress").value)}`);
+    });
     test("the screen-reader button turns the mirror on", async () => {
       await enableScreenReader(opened.page);
       where = await layout(opened.page);
