@@ -149,7 +149,7 @@ for (const name of (process.env.LESSON_BROWSERS ?? "chromium firefox").split(" "
   const version = await browser.version();
   const running = [], again = [], file = [];
   for (let k = 0; k < rounds; ++k) {
-    const { context } = await privateWindow(browser);
+    const context = await privateWindow(browser);
     const first = await open(context, siteUrl);
     running.push(first.frameAt);
     marks = first.marks;
@@ -160,7 +160,7 @@ for (const name of (process.env.LESSON_BROWSERS ?? "chromium firefox").split(" "
 
   // A second visit: the first in a context of its own, then the page opened
   // again in that context once its service worker has kept the site.
-  const { context } = await privateWindow(browser);
+  const context = await privateWindow(browser);
   const first = await open(context, siteUrl);
   await first.page.evaluate(() => navigator.serviceWorker?.ready);
   await new Promise(resolve => setTimeout(resolve, 5000));
@@ -175,7 +175,7 @@ for (const name of (process.env.LESSON_BROWSERS ?? "chromium firefox").split(" "
   await context.close();
 
   for (let k = 0; k < rounds; ++k) {
-    const { context } = await privateWindow(browser);
+    const context = await privateWindow(browser);
     const visit = await open(context, pathToFileURL(single).href);
     file.push(visit.frameAt);
     marks = visit.marks;
@@ -186,7 +186,7 @@ for (const name of (process.env.LESSON_BROWSERS ?? "chromium firefox").split(" "
   if (name === "chromium") {
     const slow = [];
     for (let k = 0; k < rounds; ++k) {
-      const { context } = await privateWindow(browser);
+      const context = await privateWindow(browser);
       const visit = await open(context, siteUrl, async page =>
         (await page.createCDPSession()).send("Emulation.setCPUThrottlingRate", { rate: 4 }));
       slow.push(visit.frameAt);

@@ -67,9 +67,9 @@ async function watchPolicy(page) {
 // a while after; the wait keeps that work out of a page timed in the next tab.
 export async function privateWindow(browser) {
   const context = await browser.createBrowserContext();
-  const blank = await context.newPage();
+  await context.newPage();
   await new Promise(resolve => setTimeout(resolve, 2000));
-  return { context, blank };
+  return context;
 }
 
 // A page of a browser, or of one of its contexts, opened at url and followed

@@ -15,7 +15,7 @@ export function firstFrameAgain(session, env) {
   test("again: the first frame in a browser already running", async t => {
     const times = [];
     for (let k = 0; k < 5; ++k) {
-      const { context } = await privateWindow(session.browser);
+      const context = await privateWindow(session.browser);
       try {
         times.push(Math.round((await open(context, env.site.url)).frameAt));
       } finally {
@@ -30,7 +30,7 @@ export function firstFrameAgain(session, env) {
 // worker keeps the site and the browser may keep what it compiled.
 export function secondVisit(session, env) {
   test("second visit: the first frame with the site kept", async t => {
-    const { context } = await privateWindow(session.browser);
+    const context = await privateWindow(session.browser);
     try {
       const first = await open(context, env.site.url);
       await first.page.waitForFunction(async () => !!navigator.serviceWorker?.controller
@@ -55,7 +55,7 @@ export function secondVisit(session, env) {
 // times, from before the page starts.
 export function slowMachine(session, env) {
   test("slow: the first frame with the CPU slowed down 4 times", async t => {
-    const { context } = await privateWindow(session.browser);
+    const context = await privateWindow(session.browser);
     try {
       const { frameAt, marks } = await open(context, env.site.url, { prepare: async page => {
         const cdp = await page.createCDPSession();
